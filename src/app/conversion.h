@@ -1,0 +1,38 @@
+// The line loop: walks the picture rows from the top down by the vertical ratio stepper, adds
+// each sampled row into the AccumulatorRow, and whenever an output line is complete encodes it,
+// appends its 256 bytes to the output and clears the AccumulatorRow. The conversion owns the
+// working buffers; only the AccumulatorRow is cleared between lines, so the OutputLine and the
+// DiffusionCarry carry over from line to line.
+#pragma once
+
+#include "app/settings.h"
+#include "bmp/bmp_image.h"
+#include "bmp/row_source.h"
+#include "bsave/byte_sink.h"
+#include "encode/diffusion_carry.h"
+#include "encode/output_line.h"
+#include "resample/accumulator_row.h"
+#include "resample/scale_plan.h"
+
+#include <cstdint>
+#include <vector>
+
+class Conversion {
+public:
+    Conversion(const Settings& settings, const BmpImage& image, const ScalePlan& plan);
+
+    // Writes the outLines lines of the body; with showProgress 1 prints a progress line after
+    // each, which overwrites the one before.
+    void convertLines(RowSource& rows, ByteSink& output);
+
+private:
+    void completeLine(std::uint16_t lineIndex, ByteSink& output);
+
+    const Settings& settings_;
+    const BmpImage& image_;
+    const ScalePlan& plan_;
+    std::vector<std::uint8_t> rowBuffer_;
+    AccumulatorRow cells_;
+    OutputLine line_{};
+    DiffusionCarry carry_;
+};

@@ -1,0 +1,7 @@
+// Removal of the temporary output file when the run is stopped by SIGINT, SIGTERM or SIGHUP.
+// A signal handler can only reach program-wide state, so the one pending path lives here.
+#pragma once
+
+// The path must stay valid until forgetTemporaryFile.
+void removeOnInterrupt(const char* path);
+void forgetTemporaryFile();

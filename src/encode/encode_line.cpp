@@ -1,0 +1,14 @@
+#include "encode/encode_line.h"
+
+#include "app/fatal.h"
+#include "encode/sc8_direct.h"
+
+void encodeLine(std::uint8_t quality, std::uint8_t lineParity, std::uint16_t outWidth,
+                const LineEncoderBuffers& buffers)
+{
+    (void)lineParity;
+    switch (quality) {
+    case 1: encodeSc8Direct(buffers.cells, outWidth, buffers.line); break;
+    default: fatal(Message::Unreachable);
+    }
+}

@@ -1,0 +1,10 @@
+// OutputLine: one encoded screen line of LINE_BYTES bytes, written to the file as it stands.
+// Encoders write only the bytes of their pixels; the others keep what the previous line left.
+#pragma once
+
+#include "app/settings.h"
+
+#include <array>
+#include <cstdint>
+
+using OutputLine = std::array<std::uint8_t, LINE_BYTES>;

@@ -1,0 +1,43 @@
+// AccumulatorRow: one PixelSum cell per output pixel of the line being built. Every source
+// sample adds its red, green and blue bytes to the sums of its cell and 1 to the count; for every
+// plan a cell collects at most 54,288 samples, so neither the 16-bit count nor the sums wrap.
+#pragma once
+
+#include "app/settings.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+struct Colour {
+    std::uint8_t red = 0;
+    std::uint8_t green = 0;
+    std::uint8_t blue = 0;
+
+    friend bool operator==(const Colour&, const Colour&) = default;
+};
+
+struct PixelSum {
+    std::uint32_t red = 0;
+    std::uint32_t green = 0;
+    std::uint32_t blue = 0;
+    std::uint16_t count = 0;
+
+    void add(Colour colour)
+    {
+        red += colour.red;
+        green += colour.green;
+        blue += colour.blue;
+        ++count;
+    }
+
+    friend bool operator==(const PixelSum&, const PixelSum&) = default;
+};
+
+struct AccumulatorRow {
+    std::array<PixelSum, LINE_BYTES> cells{};
+
+    PixelSum& operator[](std::size_t x) { return cells[x]; }
+    const PixelSum& operator[](std::size_t x) const { return cells[x]; }
+    void clear() { cells.fill(PixelSum{}); }
+};

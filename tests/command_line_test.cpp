@@ -1,0 +1,185 @@
+#include "app/command_line.h"
+#include "app/fatal.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Outcome {
+    Settings settings;
+    std::string exitText;  // empty when the command line was accepted
+    int exitStatus = 0;
+};
+
+Outcome parse(std::vector<std::string> words, std::string programPath = "kavrilo")
+{
+    std::vector<const char*> argv{programPath.c_str()};
+    for (const std::string& word : words) {
+        argv.push_back(word.c_str());
+    }
+    Outcome outcome;
+    try {
+        outcome.settings = parseCommandLine(static_cast<int>(argv.size()), argv.data());
+    } catch (const ProgramExit& exit) {
+        outcome.exitText = exit.text();
+        outcome.exitStatus = exit.status();
+    }
+    return outcome;
+}
+
+const std::string USAGE_TAIL =
+    "    option:\n"
+    "       /M1 : Mode1 ( 1dot to 1dot )\n"
+    "       /M2 : Mode2 ( full of BMP data to full screen of SC8 )\n"
+    "       /M3 : Mode3 ( full of BMP data to SC8 , including aspect ratio )\n"
+    "       /Xn , /Yn : aspect ratio ( ignore when mode1,mode2  )   1 <= n <= 9\n"
+    "       /Q1 : Quality mode #1. SC8 256 colors\n"
+    "       /Q2 : Quality mode #2. SC8 pseudo 1575 colors\n"
+    "       /Q3 : Quality mode #3. SC8 error diffusion\n"
+    "       /Q4 : Quality mode #4. SC12 simple conversion\n"
+    "       /Q5 : Quality mode #5. SC12 intensity adjustment\n"
+    "       /Q6 : Quality mode #6. SC12 intensity adjustment (another)\n"
+    "             default is  /M1 , /X5 , /Y4 , /Q1.";
+
+std::string usageFor(const std::string& shownName)
+{
+    return "BMP -> SC8 (bsave format) converter \"KAVRILO.EXE ver. 2.12\"\n"
+           "usage : " + shownName + "  [/Mn]  [/Xn]  [/Yn]  [/Qn]  filename.bmp  [filename.sc8]\n" + USAGE_TAIL;
+}
+
+TEST(UsageText, IsPrintedWhenNoFileIsNamedAndEndsWithFailure)
+{
+    for (const std::vector<std::string>& words : {std::vector<std::string>{}, {"/Q2"}, {"/m3", "/d1"}}) {
+        const Outcome outcome = parse(words);
+        EXPECT_EQ(outcome.exitText, usageFor("kavrilo"));
+        EXPECT_EQ(outcome.exitStatus, 1);
+    }
+}
+
+TEST(UsageText, ShowsTheProgramNameAfterTheLastColonOrBackslash)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"C:\\TOOLS\\CONV.EXE", "CONV.EXE"}, {"A:CONV", "CONV"},         {"", "(T^T)"},
+        {"C:\\TOOLS\\", "(T^T)"},             {"D:", "(T^T)"},            {"./build/kavrilo", "./build/kavrilo"},
+    };
+    for (const auto& [path, shown] : cases) {
+        EXPECT_EQ(parse({}, path).exitText, usageFor(shown)) << path;
+    }
+}
+
+TEST(HelpAndVersion, AnswerBeforeAnyOptionIsTestedAndSucceed)
+{
+    const Outcome help = parse({"/Q9", "--help"});
+    EXPECT_EQ(help.exitText, usageFor("kavrilo"));
+    EXPECT_EQ(help.exitStatus, 0);
+
+    const Outcome version = parse({"PIC", "--version", "--help"});
+    EXPECT_EQ(version.exitText, std::string("kavrilo ") + KAVRILO_TEST_VERSION);
+    EXPECT_EQ(version.exitStatus, 0);
+
+    EXPECT_EQ(parse({"--help", "--version"}).exitText, usageFor("kavrilo"));
+}
+
+TEST(HelpAndVersion, AreFileNamesAfterTheEndOfOptions)
+{
+    const Outcome outcome = parse({"--", "--help"});
+    EXPECT_EQ(outcome.exitText, "Bad filename.");
+    EXPECT_EQ(outcome.exitStatus, 1);
+}
+
+TEST(Options, SetTheirFieldsInEitherCaseAndTheLastOneWins)
+{
+    const Settings settings = parse({"/m3", "/x9", "/X2", "/y7", "/q5", "/D1", "PIC.BMP"}).settings;
+    EXPECT_EQ(settings.mode, 3);
+    EXPECT_EQ(settings.aspectX, 2);
+    EXPECT_EQ(settings.aspectY, 7);
+    EXPECT_EQ(settings.quality, 5);
+    EXPECT_EQ(settings.showProgress, 1);
+}
+
+TEST(Options, DefaultsAndIgnoredLetters)
+{
+    const Settings settings = parse({"/Z5", "/15", "/d7", "PIC.BMP"}).settings;
+    EXPECT_EQ(settings.mode, 1);
+    EXPECT_EQ(settings.aspectX, 5);
+    EXPECT_EQ(settings.aspectY, 4);
+    EXPECT_EQ(settings.quality, 1);
+    EXPECT_EQ(settings.showProgress, 7);
+    EXPECT_EQ(settings.outputName, "PIC.SC8");
+}
+
+TEST(Options, BadOnesEndTheRunAtTheFirstOne)
+{
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"/"}, "Bad Option '/'."},
+        {{"//"}, "Bad Option '//'."},
+        {{"/Q"}, "Bad Option '/Q'."},
+        {{"/Q0"}, "Bad Option '/Q0'."},
+        {{"/Q7"}, "Bad Option '/Q7'."},
+        {{"/M4"}, "Bad Option '/M4'."},
+        {{"/Q12"}, "Bad Option '/Q12'."},
+        {{"/QA"}, "Bad Option '/QA'."},
+        {{"/M2/Q3"}, "Bad Option '/M2/Q3'."},
+        {{"/Z0"}, "Bad Option '/Z0'."},
+        {{"PIC.BMP", "/Q9", "/M9"}, "Bad Option '/Q9'."},
+        {{"/home/x.bmp"}, "Bad Option '/home/x.bmp'."},
+        {{"PIC", "/M4"}, "Bad Option '/M4'."},  // options are tested before the file name
+    };
+    for (const auto& [words, message] : cases) {
+        const Outcome outcome = parse(words);
+        EXPECT_EQ(outcome.exitText, message);
+        EXPECT_EQ(outcome.exitStatus, 1);
+    }
+}
+
+TEST(FileNames, DeriveTheOutputNameFromTheFinalQuality)
+{
+    struct Case {
+        std::vector<std::string> words;
+        std::string input;
+        std::string output;
+    };
+    const Case cases[] = {
+        {{"PIC.BMP"}, "PIC.BMP", "PIC.SC8"},
+        {{"PIC.BMP", "/Q4"}, "PIC.BMP", "PIC.SCC"},
+        {{"/Q4", "PIC.BMP"}, "PIC.BMP", "PIC.SCC"},
+        {{"/Q6", "/Q3", "PIC.BMP"}, "PIC.BMP", "PIC.SC8"},
+        {{"photo.bmp"}, "photo.bmp", "photo.SC8"},
+        {{".BMP"}, ".BMP", ".SC8"},
+        {{"A.B.C"}, "A.B.C", "A.SC8"},
+        {{"dir.v2/pic.bmp"}, "dir.v2/pic.bmp", "dir.v2/pic.SC8"},
+        {{"PIC.BMP", "OUT.DAT", "/Q5"}, "PIC.BMP", "OUT.DAT"},
+        {{"PIC.BMP", "OUT.DAT", "THIRD.BMP"}, "PIC.BMP", "OUT.DAT"},
+        {{"-Q2.bmp"}, "-Q2.bmp", "-Q2.SC8"},
+        {{"/Q2", "--", "/home/user/pic.bmp"}, "/home/user/pic.bmp", "/home/user/pic.SC8"},
+        {{"--", "/tmp/a.bmp", "--"}, "/tmp/a.bmp", "--"},  // only the first "--" ends the options
+    };
+    for (const Case& test : cases) {
+        const Outcome outcome = parse(test.words);
+        EXPECT_EQ(outcome.exitText, "");
+        EXPECT_EQ(outcome.settings.inputName, test.input);
+        EXPECT_EQ(outcome.settings.outputName, test.output);
+    }
+}
+
+TEST(FileNames, WithoutAThreeCharacterExtensionAreRefused)
+{
+    for (const std::vector<std::string>& words :
+         {std::vector<std::string>{"PIC"}, {"PIC.BM"}, {"PIC.JPEG"}, {"PIC", "OUT.SC8"}, {""}, {"-Q2"}}) {
+        const Outcome outcome = parse(words);
+        EXPECT_EQ(outcome.exitText, "Bad filename.");
+        EXPECT_EQ(outcome.exitStatus, 1);
+    }
+}
+
+TEST(FileNames, OfAnyLengthWork)
+{
+    const std::string stem(3000, 'p');
+    const Settings settings = parse({stem + ".bmp"}).settings;
+    EXPECT_EQ(settings.outputName, stem + ".SC8");
+}
+
+}  // namespace

@@ -1,8 +1,8 @@
 #include "app/conversion.h"
 
+#include "app/row_walk.h"
 #include "encode/encode_line.h"
 #include "resample/accumulate_row.h"
-#include "resample/ratio_stepper.h"
 
 #include <cstdio>
 
@@ -13,21 +13,10 @@ Conversion::Conversion(const Settings& settings, const BmpImage& image, const Sc
 
 void Conversion::convertLines(RowSource& rows, ByteSink& output)
 {
-    RatioStepper stepper(plan_.srcStepY, plan_.dstStepY);
-    rows.readSourceRow(0, rowBuffer_);
-    while (stepper.destinationIndex < plan_.outLines) {
-        // At row index sizeY no such row exists and rowBuffer still holds the last one, which is
-        // so added once more; past it nothing is added.
-        if (stepper.sourceIndex <= image_.sizeY) {
-            accumulateRow(rowBuffer_, image_, plan_, cells_);
-        }
-        if (stepper.advanceSource() && stepper.sourceIndex < image_.sizeY) {
-            rows.readSourceRow(stepper.sourceIndex, rowBuffer_);
-        }
-        if (stepper.advanceDestination()) {
-            completeLine(static_cast<std::uint16_t>(stepper.destinationIndex - 1), output);
-        }
-    }
+    walkRows(
+        plan_, image_.sizeY, [&](std::uint32_t r) { rows.readSourceRow(r, rowBuffer_); },
+        [&] { accumulateRow(rowBuffer_, image_, plan_, cells_); },
+        [&](std::uint16_t lineIndex) { completeLine(lineIndex, output); });
 }
 
 void Conversion::completeLine(std::uint16_t lineIndex, ByteSink& output)

@@ -1,0 +1,180 @@
+#include "app/conversion.h"
+#include "app/convert_picture.h"
+#include "app/row_walk.h"
+#include "support/bmp_builder.h"
+
+#include "support/index_range.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using testing::internal::CaptureStdout;
+using testing::internal::GetCapturedStdout;
+
+struct Walk {
+    std::vector<std::uint32_t> fetched;
+    std::vector<std::vector<std::uint32_t>> linesRows;  // rows sampled into each line
+    std::uint32_t ticks = 0;
+};
+
+Walk walk(std::uint32_t srcStepY, std::uint32_t dstStepY, std::uint16_t outLines, std::uint32_t sizeY)
+{
+    ScalePlan plan;
+    plan.srcStepY = srcStepY;
+    plan.dstStepY = dstStepY;
+    plan.outLines = outLines;
+    Walk result;
+    std::vector<std::uint32_t> current;
+    std::uint32_t rowInBuffer = 0;
+    walkRows(
+        plan, sizeY,
+        [&](std::uint32_t r) {
+            result.fetched.push_back(r);
+            rowInBuffer = r;
+        },
+        [&] { current.push_back(rowInBuffer); },
+        [&](std::uint16_t line) {
+            EXPECT_EQ(line, result.linesRows.size());
+            result.linesRows.push_back(current);
+            current.clear();
+        });
+    return result;
+}
+
+TEST(RowWalk, WorkedExamples)
+{
+    const Walk enlarge = walk(100, 212, 212, 100);
+    EXPECT_EQ(enlarge.fetched, range(0, 99));
+    for (const std::size_t line : {0, 1, 2}) {
+        EXPECT_EQ(enlarge.linesRows[line], range(0, 0));
+    }
+    EXPECT_EQ(enlarge.linesRows[3], range(1, 1));
+    EXPECT_EQ(enlarge.linesRows[210], range(99, 99));
+    EXPECT_EQ(enlarge.linesRows[211], range(99, 99));
+
+    const Walk reduce = walk(480, 212, 212, 480);
+    EXPECT_EQ(reduce.fetched, range(0, 479));
+    EXPECT_EQ(reduce.linesRows[0], range(0, 2));
+    EXPECT_EQ(reduce.linesRows[1], range(3, 4));
+    EXPECT_EQ(reduce.linesRows[2], range(5, 6));
+    EXPECT_EQ(reduce.linesRows[3], range(7, 9));
+    EXPECT_EQ(reduce.linesRows[211], range(478, 479));
+
+    const Walk oneToOne = walk(1, 1, 212, 240);
+    EXPECT_EQ(oneToOne.fetched, range(0, 212));  // the row after the last line is fetched, never used
+    for (std::uint32_t line = 0; line < 212; ++line) {
+        EXPECT_EQ(oneToOne.linesRows[line], range(line, line));
+    }
+
+    // Width-filling plans pass the end of the picture: the last row is sampled once more.
+    const Walk wide = walk(2048, 1280, 188, 300);
+    EXPECT_EQ(wide.fetched, range(0, 299));
+    EXPECT_EQ(wide.linesRows[0], range(0, 1));
+    EXPECT_EQ(wide.linesRows[1], range(2, 3));
+    EXPECT_EQ(wide.linesRows[2], range(4, 4));
+    EXPECT_EQ(wide.linesRows[3], range(5, 6));
+    EXPECT_EQ(wide.linesRows[186], range(298, 299));
+    EXPECT_EQ(wide.linesRows[187], range(299, 299));
+
+    const Walk tall = walk(2700, 256, 10, 100);
+    EXPECT_EQ(tall.linesRows[0], range(0, 10));
+    EXPECT_EQ(tall.linesRows[1], range(11, 21));
+    EXPECT_EQ(tall.linesRows[2], range(22, 31));
+    std::vector<std::uint32_t> last = range(95, 99);
+    last.push_back(99);
+    EXPECT_EQ(tall.linesRows[9], last);
+}
+
+// Rows of a 1-pixel-wide 24-bit picture, red = the row index, others zero.
+class IndexedRows : public RowSource {
+public:
+    void readSourceRow(std::uint32_t r, std::span<std::uint8_t> rowBuffer) override
+    {
+        rowBuffer[0] = 0;
+        rowBuffer[1] = 0;
+        rowBuffer[2] = static_cast<std::uint8_t>(r);
+    }
+};
+
+TEST(Conversion, BytesBehindTheWidthStayZeroInEveryLine)
+{
+    Settings settings;
+    BmpImage image;
+    image.sizeX = 1;
+    image.sizeY = 3;
+    image.bitCount = 24;
+    ScalePlan plan;
+    plan.usedWidth = 1;
+    plan.outWidth = 1;
+    plan.outLines = 3;
+    plan.readBytes = 4;
+    IndexedRows rows;
+    MemorySink sink;
+    Conversion(settings, image, plan).convertLines(rows, sink);
+    ASSERT_EQ(sink.bytes().size(), 3U * LINE_BYTES);
+    for (std::size_t line = 0; line < 3; ++line) {
+        EXPECT_EQ(sink.bytes()[line * LINE_BYTES], 0);  // red 0..2 stays below level 1
+        for (std::size_t x = 1; x < LINE_BYTES; ++x) {
+            ASSERT_EQ(sink.bytes()[line * LINE_BYTES + x], 0) << line << ", " << x;
+        }
+    }
+}
+
+TEST(Conversion, ProgressTextCountsTheLinesWritten)
+{
+    Settings settings;
+    settings.showProgress = 1;
+    BmpImage image;
+    image.sizeX = 1;
+    image.sizeY = 2;
+    image.bitCount = 24;
+    ScalePlan plan;
+    plan.outWidth = 1;
+    plan.outLines = 2;
+    plan.readBytes = 4;
+    IndexedRows rows;
+    MemorySink sink;
+    CaptureStdout();
+    Conversion(settings, image, plan).convertLines(rows, sink);
+    EXPECT_EQ(GetCapturedStdout(), "output: 1 / 2 line(s)\n\x1b[1Aoutput: 2 / 2 line(s)\n\x1b[1A");
+
+    for (const std::uint8_t other : {0, 2, 9}) {
+        settings.showProgress = other;
+        CaptureStdout();
+        Conversion(settings, image, plan).convertLines(rows, sink);
+        EXPECT_EQ(GetCapturedStdout(), "");
+    }
+}
+
+std::vector<std::uint8_t> convertInMemory(const Settings& settings, std::vector<std::uint8_t> bmp)
+{
+    MemorySource source(std::move(bmp));
+    const PreparedPicture picture = preparePicture(settings, source);
+    MemorySink sink;
+    convertPicture(settings, picture, source, sink);
+    return sink.bytes();
+}
+
+TEST(Conversion, AOneRowPictureFillsTheWholeStretchedScreen)
+{
+    BmpBuilder builder(3, 1, 24);
+    builder.pixel(0, 0, {255, 0, 0}).pixel(1, 0, {0, 255, 0}).pixel(2, 0, {0, 0, 255});
+    Settings settings;
+    settings.mode = 2;
+    const std::vector<std::uint8_t> file = convertInMemory(settings, builder.bytes());
+    ASSERT_EQ(file.size(), 7U + 212 * 256);
+    const std::vector<std::uint8_t> firstLine(file.begin() + 7, file.begin() + 7 + 256);
+    for (std::size_t x = 0; x < 256; ++x) {
+        const std::uint8_t expected[] = {0x1C, 0xE0, 0x03};
+        ASSERT_EQ(firstLine[x], expected[x * 3 / 256]) << x;
+    }
+    for (std::size_t line = 1; line < 212; ++line) {
+        ASSERT_TRUE(std::equal(firstLine.begin(), firstLine.end(), file.begin() + 7 + 256 * line)) << line;
+    }
+}
+
+}  // namespace

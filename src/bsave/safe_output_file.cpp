@@ -1,6 +1,8 @@
 #include "bsave/safe_output_file.h"
 
 #include "app/fatal.h"
+#include "app/settings.h"
+#include "bsave/bsave_header.h"
 #include "bsave/interrupt_cleanup.h"
 
 #include <cerrno>
@@ -49,6 +51,7 @@ mode_t newFileMode()
 
 SafeOutputFile::SafeOutputFile(std::string targetPath) : targetPath_(std::move(targetPath))
 {
+    bytes_.reserve(BSAVE_HEADER_BYTES + std::size_t{LINE_BYTES} * SCREEN_LINES);
     struct stat existing {};
     if (::stat(targetPath_.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
         if (S_ISDIR(existing.st_mode)) {

@@ -1,6 +1,7 @@
 #include "encode/encode_line.h"
 
 #include "app/fatal.h"
+#include "encode/sc12_yjk.h"
 #include "encode/sc8_direct.h"
 
 void encodeLine(std::uint8_t quality, std::uint8_t lineParity, std::uint16_t outWidth,
@@ -9,6 +10,9 @@ void encodeLine(std::uint8_t quality, std::uint8_t lineParity, std::uint16_t out
     (void)lineParity;
     switch (quality) {
     case 1: encodeSc8Direct(buffers.cells, outWidth, buffers.line); break;
+    case 4:
+    case 5:
+    case 6: encodeSc12Yjk(quality, buffers.cells, outWidth, buffers.line); break;
     default: fatal(Message::Unreachable);
     }
 }

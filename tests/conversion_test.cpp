@@ -2,6 +2,7 @@
 #include "app/convert_picture.h"
 #include "app/row_walk.h"
 #include "support/bmp_builder.h"
+#include "support/encoder_fixtures.h"
 
 #include "support/index_range.h"
 
@@ -148,15 +149,6 @@ TEST(Conversion, ProgressTextCountsTheLinesWritten)
         Conversion(settings, image, plan).convertLines(rows, sink);
         EXPECT_EQ(GetCapturedStdout(), "");
     }
-}
-
-std::vector<std::uint8_t> convertInMemory(const Settings& settings, std::vector<std::uint8_t> bmp)
-{
-    MemorySource source(std::move(bmp));
-    const PreparedPicture picture = preparePicture(settings, source);
-    MemorySink sink;
-    convertPicture(settings, picture, source, sink);
-    return sink.bytes();
 }
 
 TEST(Conversion, AOneRowPictureFillsTheWholeStretchedScreen)

@@ -2,14 +2,17 @@
 
 #include "app/fatal.h"
 #include "encode/sc12_yjk.h"
+#include "encode/sc8_diffusion.h"
 #include "encode/sc8_direct.h"
+#include "encode/sc8_pseudo.h"
 
 void encodeLine(std::uint8_t quality, std::uint8_t lineParity, std::uint16_t outWidth,
                 const LineEncoderBuffers& buffers)
 {
-    (void)lineParity;
     switch (quality) {
     case 1: encodeSc8Direct(buffers.cells, outWidth, buffers.line); break;
+    case 2: encodeSc8Pseudo(buffers.cells, lineParity, outWidth, buffers.line); break;
+    case 3: encodeSc8Diffusion(buffers.cells, lineParity, outWidth, buffers.line, buffers.carry); break;
     case 4:
     case 5:
     case 6: encodeSc12Yjk(quality, buffers.cells, outWidth, buffers.line); break;

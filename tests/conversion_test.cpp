@@ -1,5 +1,4 @@
 #include "app/conversion.h"
-#include "app/convert_picture.h"
 #include "app/row_walk.h"
 #include "support/bmp_builder.h"
 #include "support/encoder_fixtures.h"

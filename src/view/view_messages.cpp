@@ -30,7 +30,7 @@ std::string_view viewMessageText(ViewMessage message)
     case ViewMessage::BadScale: return "the scale is a whole number from 1 to 8";
     case ViewMessage::UnknownExtension:
         return "cannot tell the screen mode from the extension: name the file .SC8 or .SCC, or give --mode 8 or --mode 12";
-    case ViewMessage::Screen12OnMsx2: return "SCREEN 12 exists only on the MSX2+: leave out --machine msx2";
+    case ViewMessage::Screen12OnMsx2: return "SCREEN 12 exists only on the MSX2+";
     case ViewMessage::OutputIsInput: return "the output file is the input file";
     case ViewMessage::CannotRead: return "cannot read the file (missing, unreadable or not a regular file)";
     case ViewMessage::TruncatedHeader: return "not a BSAVE file: shorter than its 7-byte header";

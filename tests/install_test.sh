@@ -41,5 +41,16 @@ if [ "$packaged" != "$expected" ]; then
   printf 'package files differ:\n%s\nexpected:\n%s\n' "$packaged" "$expected"
   exit 1
 fi
-dpkg-deb -f "$deb" Depends | grep -q 'libc6' || { echo "package lacks its dependencies"; exit 1; }
+# Every shared library a program links directly must come from a package the .deb depends on.
+depends=$(dpkg-deb -f "$deb" Depends)
+for program in "${programs[@]}"; do
+  binary="$work/prefix/bin/$program"
+  for soname in $(objdump -p "$binary" | awk '$1 == "NEEDED" {print $2}'); do
+    library=$(ldd "$binary" | awk -v name="$soname" '$1 == name {print $3}')
+    owner=$( (dpkg -S "$library" || dpkg -S "$(readlink -f "$library")") 2>/dev/null | head -n 1 | cut -d: -f1)
+    [ -n "$owner" ] || { echo "$program: no package owns $soname"; exit 1; }
+    grep -q "\b$owner\b" <<<"$depends" ||
+      { echo "$program links $soname from $owner, which the package does not depend on: $depends"; exit 1; }
+  done
+done
 echo "install test passed: ${programs[*]}"

@@ -1,0 +1,8 @@
+#include "view/run_view.h"
+
+#include <iostream>
+
+int main(int argc, char** argv)
+{
+    return runKavriloView(argc, argv, std::cout, std::cerr);
+}

@@ -1,0 +1,43 @@
+#include "view/png_file.h"
+
+#include "app/fatal.h"
+#include "bsave/safe_output_file.h"
+#include "view/view_messages.h"
+
+#include <png.h>
+
+std::vector<std::uint8_t> encodePng(const RgbPicture& picture)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = picture.width;
+    image.height = picture.height;
+    image.format = PNG_FORMAT_RGB;
+    const auto rowStride = static_cast<png_int_32>(PNG_IMAGE_ROW_STRIDE(image));
+
+    // The first call only measures; the second fills the buffer it asked for.
+    png_alloc_size_t size = 0;
+    if (png_image_write_to_memory(&image, nullptr, &size, 0, picture.samples.data(), rowStride, nullptr) != 0) {
+        std::vector<std::uint8_t> bytes(size);
+        if (png_image_write_to_memory(&image, bytes.data(), &size, 0, picture.samples.data(), rowStride, nullptr) != 0) {
+            bytes.resize(size);
+            return bytes;
+        }
+    }
+    const std::string reason = image.message;
+    png_image_free(&image);
+    throw ViewError(ViewMessage::PngEncodingFailed, {}, reason);
+}
+
+void writeFileSafely(const std::string& path, std::span<const std::uint8_t> bytes)
+{
+    try {
+        SafeOutputFile output(path);
+        output.write(bytes);
+        output.commit();
+    } catch (const ProgramExit&) {
+        // The converter's "File write error." is a console text of its own; this program names
+        // the file instead.
+        throw ViewError(ViewMessage::CannotWrite, path);
+    }
+}

@@ -1,0 +1,16 @@
+// The preview as a PNG: 8-bit RGB, encoded in memory with libpng and then written through the
+// converter's safe output file, so a failed run leaves no PNG or half a PNG behind and never
+// destroys the file it would have replaced.
+#pragma once
+
+#include "view/rgb_picture.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+std::vector<std::uint8_t> encodePng(const RgbPicture& picture);
+
+// ViewError with the path as its subject when the file cannot be written.
+void writeFileSafely(const std::string& path, std::span<const std::uint8_t> bytes);

@@ -1,0 +1,67 @@
+#include "view/run_view.h"
+
+#include "app/fatal.h"
+#include "view/png_file.h"
+#include "view/scale_picture.h"
+#include "view/sc12_colours.h"
+#include "view/sc8_colours.h"
+#include "view/screen_file.h"
+#include "view/view_messages.h"
+#include "view/view_options.h"
+
+#include <memory>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr int EXIT_STATUS_ERROR = 1;
+
+// Compared by device and inode, so that two spellings of one path are caught too.
+void refuseToOverwrite(const FileSource& input, const std::string& outputName)
+{
+    struct stat output {};
+    if (::stat(outputName.c_str(), &output) == 0 && static_cast<std::uint64_t>(output.st_dev) == input.device() &&
+        static_cast<std::uint64_t>(output.st_ino) == input.inode()) {
+        throw ViewError(ViewMessage::OutputIsInput, outputName);
+    }
+}
+
+std::unique_ptr<FileSource> openInput(const std::string& inputName)
+{
+    try {
+        return std::make_unique<FileSource>(inputName);
+    } catch (const ProgramExit&) {
+        throw ViewError(ViewMessage::CannotRead, inputName);
+    }
+}
+
+void showScreenFile(const ViewOptions& options)
+{
+    const ScreenMode mode = screenModeOf(options);
+    const Machine machine = machineOf(options, mode);
+    const auto input = openInput(options.inputName);
+    refuseToOverwrite(*input, options.outputName);
+    const ScreenBitmap bitmap = readScreenBitmap(readScreenFileBytes(*input), options.inputName);
+    const RgbPicture screen =
+        mode == ScreenMode::Screen12 ? decodeSc12Screen(bitmap) : decodeSc8Screen(bitmap, machine);
+    writeFileSafely(options.outputName, encodePng(scalePicture(screen, options.scale, options.aspect)));
+}
+
+}  // namespace
+
+int runKavriloView(int argc, const char* const* argv, std::ostream& output, std::ostream& errors)
+{
+    try {
+        const ViewCommand command = parseViewCommandLine(argc, argv);
+        switch (command.action) {
+        case ViewAction::ShowHelp: output << viewUsageText(); break;
+        case ViewAction::ShowVersion: output << viewVersionText(); break;
+        case ViewAction::Convert: showScreenFile(command.options); break;
+        }
+    } catch (const ViewError& error) {
+        errors << "kavrilo-view: " << error.what() << '\n';
+        return EXIT_STATUS_ERROR;
+    }
+    output.flush();
+    return 0;
+}

@@ -1,0 +1,18 @@
+// Enlarging the decoded screen for viewing: every pixel repeated scale x scale times and, for
+// --aspect, the width stretched once more by the pixel aspect of the 256-pixel modes. Their
+// pixel clock is 5.37 MHz, while square pixels on a 60 Hz television picture of 240 lines need
+// 6.14 MHz, so a screen pixel is 8/7 times as wide as it is high.
+#pragma once
+
+#include "view/rgb_picture.h"
+
+#include <cstdint>
+
+inline constexpr std::uint32_t ASPECT_WIDTH = 8;
+inline constexpr std::uint32_t ASPECT_HEIGHT = 7;
+
+// width * scale, times 8/7 rounded to the nearest pixel with aspect.
+std::uint32_t scaledWidth(std::uint32_t width, unsigned scale, bool aspect);
+
+// Nearest-neighbour: output column c shows the source pixel under the centre of c.
+RgbPicture scalePicture(const RgbPicture& picture, unsigned scale, bool aspect);

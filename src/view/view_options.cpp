@@ -1,0 +1,229 @@
+#include "view/view_options.h"
+
+#include "view/view_messages.h"
+
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+#ifndef KAVRILO_VERSION
+#error "KAVRILO_VERSION must be defined by the build"
+#endif
+
+namespace {
+
+// The extension is what follows the last dot of the last path component; a leading dot marks a
+// hidden file, not an extension.
+std::string_view::size_type extensionDot(std::string_view name)
+{
+    const auto slash = name.find_last_of('/');
+    const auto baseStart = slash == std::string_view::npos ? 0 : slash + 1;
+    const auto dot = name.find_last_of('.');
+    if (dot == std::string_view::npos || dot <= baseStart) {
+        return std::string_view::npos;
+    }
+    return dot;
+}
+
+bool equalsIgnoringCase(std::string_view text, std::string_view lowerCase)
+{
+    return std::equal(text.begin(), text.end(), lowerCase.begin(), lowerCase.end(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == b;
+    });
+}
+
+// One word of the command line after "--name", "--name=value" or a short option is recognised.
+struct OptionWord {
+    std::string_view name;
+    std::optional<std::string_view> attachedValue;
+};
+
+OptionWord splitOption(std::string_view argument)
+{
+    const auto equals = argument.find('=');
+    if (!argument.starts_with("--") || equals == std::string_view::npos) {
+        return {argument, std::nullopt};
+    }
+    return {argument.substr(0, equals), argument.substr(equals + 1)};
+}
+
+class ArgumentReader {
+public:
+    ArgumentReader(int argc, const char* const* argv) : argc_(argc), argv_(argv) {}
+
+    bool done() const { return index_ >= argc_; }
+    std::string_view next() { return argv_[index_++]; }
+
+    std::string_view valueOf(const OptionWord& option)
+    {
+        if (option.attachedValue) {
+            return *option.attachedValue;
+        }
+        if (done()) {
+            throw ViewError(ViewMessage::MissingValue, option.name);
+        }
+        return next();
+    }
+
+private:
+    int argc_;
+    const char* const* argv_;
+    int index_ = 1;
+};
+
+template <typename Choice>
+struct Spelling {
+    std::string_view word;
+    Choice choice;
+};
+
+// The choice that the option's value spells, exactly as written in the help text.
+template <typename Choice, std::size_t count>
+Choice parseChoice(const OptionWord& option, std::string_view value, const Spelling<Choice> (&spellings)[count],
+                   ViewMessage refusal)
+{
+    for (const Spelling<Choice>& spelling : spellings) {
+        if (value == spelling.word) {
+            return spelling.choice;
+        }
+    }
+    throw ViewError(refusal, option.name, value);
+}
+
+constexpr Spelling<ScreenMode> MODE_SPELLINGS[] = {{"8", ScreenMode::Screen8}, {"12", ScreenMode::Screen12}};
+constexpr Spelling<Machine> MACHINE_SPELLINGS[] = {{"msx2", Machine::Msx2}, {"msx2plus", Machine::Msx2Plus}};
+
+unsigned parseScale(std::string_view value)
+{
+    if (value.size() != 1 || value[0] < '1' || value[0] > static_cast<char>('0' + MAX_SCALE)) {
+        throw ViewError(ViewMessage::BadScale, "--scale", value);
+    }
+    return static_cast<unsigned>(value[0] - '0');
+}
+
+bool isHelpOrVersion(std::string_view argument)
+{
+    return argument == "-h" || argument == "--help" || argument == "--version";
+}
+
+// Help and version are looked for first, so that they answer whatever else the line holds.
+ViewAction helpOrVersionAsked(int argc, const char* const* argv)
+{
+    for (int index = 1; index < argc; ++index) {
+        const std::string_view argument = argv[index];
+        if (argument == "--") {
+            break;
+        }
+        if (isHelpOrVersion(argument)) {
+            return argument == "--version" ? ViewAction::ShowVersion : ViewAction::ShowHelp;
+        }
+    }
+    return ViewAction::Convert;
+}
+
+}  // namespace
+
+ViewCommand parseViewCommandLine(int argc, const char* const* argv)
+{
+    ViewCommand command;
+    command.action = helpOrVersionAsked(argc, argv);
+    if (command.action != ViewAction::Convert) {
+        return command;
+    }
+    ViewOptions& options = command.options;
+    std::vector<std::string_view> fileNames;
+    bool optionsEnded = false;
+    ArgumentReader arguments(argc, argv);
+    while (!arguments.done()) {
+        const std::string_view argument = arguments.next();
+        // A lone "-" is a file name, as it is for other tools.
+        if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
+            fileNames.push_back(argument);
+            continue;
+        }
+        const OptionWord option = splitOption(argument);
+        if (option.name == "--") {
+            optionsEnded = true;
+        } else if (option.name == "--aspect") {
+            if (option.attachedValue) {
+                throw ViewError(ViewMessage::UnexpectedValue, argument);
+            }
+            options.aspect = true;
+        } else if (option.name == "--mode") {
+            options.mode = parseChoice(option, arguments.valueOf(option), MODE_SPELLINGS, ViewMessage::BadMode);
+        } else if (option.name == "--machine") {
+            options.machine = parseChoice(option, arguments.valueOf(option), MACHINE_SPELLINGS, ViewMessage::BadMachine);
+        } else if (option.name == "--scale") {
+            options.scale = parseScale(arguments.valueOf(option));
+        } else {
+            throw ViewError(ViewMessage::UnknownOption, argument);
+        }
+    }
+
+    if (fileNames.empty()) {
+        throw ViewError(ViewMessage::NoInputFile);
+    }
+    if (fileNames.size() > 2) {
+        throw ViewError(ViewMessage::TooManyFileNames, fileNames[2]);
+    }
+    options.inputName = fileNames[0];
+    options.outputName = fileNames.size() == 2 ? std::string(fileNames[1]) : defaultOutputName(fileNames[0]);
+    return command;
+}
+
+std::string defaultOutputName(std::string_view inputName)
+{
+    return std::string(inputName.substr(0, extensionDot(inputName))) + ".png";
+}
+
+ScreenMode screenModeOf(const ViewOptions& options)
+{
+    if (options.mode) {
+        return *options.mode;
+    }
+    const auto dot = extensionDot(options.inputName);
+    const std::string_view extension =
+        dot == std::string_view::npos ? std::string_view{} : std::string_view(options.inputName).substr(dot + 1);
+    if (equalsIgnoringCase(extension, "sc8")) {
+        return ScreenMode::Screen8;
+    }
+    if (equalsIgnoringCase(extension, "scc")) {
+        return ScreenMode::Screen12;
+    }
+    throw ViewError(ViewMessage::UnknownExtension, options.inputName);
+}
+
+Machine machineOf(const ViewOptions& options, ScreenMode mode)
+{
+    if (mode == ScreenMode::Screen12) {
+        if (options.machine == Machine::Msx2) {
+            throw ViewError(ViewMessage::Screen12OnMsx2, "--machine msx2");
+        }
+        return Machine::Msx2Plus;
+    }
+    return options.machine.value_or(Machine::Msx2);
+}
+
+std::string viewUsageText()
+{
+    return "usage: kavrilo-view [options] IN [OUT.png]\n"
+           "Shows a SCREEN 8 (.SC8) or SCREEN 12 (.SCC) BSAVE file as the MSX video processor\n"
+           "displays it, pixel for pixel, as an 8-bit RGB PNG: 256 pixels wide, one line per\n"
+           "256 bytes of the file (at most 212). OUT defaults to IN with the extension .png.\n"
+           "\n"
+           "options:\n"
+           "  --mode 8|12              the screen mode, when the extension does not tell it\n"
+           "  --machine msx2|msx2plus  the SCREEN 8 colours of an MSX2 (default) or an MSX2+;\n"
+           "                           SCREEN 12 exists only on the MSX2+\n"
+           "  --scale N                repeat every pixel N x N times, N from 1 to 8 (default 1)\n"
+           "  --aspect                 also stretch the width by 8/7 (about 1.143), the pixel\n"
+           "                           aspect of the 256-pixel modes on a 60 Hz television\n"
+           "  -h, --help               show this text\n"
+           "  --version                show the version\n"
+           "  --                       end of the options: every later word is a file name\n";
+}
+
+std::string viewVersionText()
+{
+    return std::string("kavrilo-view ") + KAVRILO_VERSION + "\n";
+}

@@ -1,0 +1,46 @@
+// The previewer's command line: kavrilo-view [options] IN [OUT.png], with ordinary POSIX
+// options (long options take their value as the next word or after "="; "--" ends the options;
+// options and file names may be mixed), the screen mode from the extension, the output name.
+#pragma once
+
+#include "view/sc8_colours.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+enum class ScreenMode { Screen8, Screen12 };
+
+inline constexpr unsigned MAX_SCALE = 8;
+
+struct ViewOptions {
+    std::string inputName;
+    std::string outputName;           // derived from inputName when not given
+    std::optional<ScreenMode> mode;   // --mode; otherwise the extension decides
+    std::optional<Machine> machine;   // --machine; the default is the MSX2
+    unsigned scale = 1;               // --scale
+    bool aspect = false;              // --aspect
+};
+
+enum class ViewAction { Convert, ShowHelp, ShowVersion };
+
+struct ViewCommand {
+    ViewAction action = ViewAction::Convert;
+    ViewOptions options;
+};
+
+// Throws ViewError for the first argument that is wrong, or when no input file is named.
+ViewCommand parseViewCommandLine(int argc, const char* const* argv);
+
+// IN with its extension replaced by ".png", or with ".png" appended when it has none.
+std::string defaultOutputName(std::string_view inputName);
+
+// --mode if given, else .SC8 or .SCC in either case; ViewError when neither tells.
+ScreenMode screenModeOf(const ViewOptions& options);
+
+// The SCREEN 8 palette to use; ViewError when an MSX2 is asked for with SCREEN 12.
+Machine machineOf(const ViewOptions& options, ScreenMode mode);
+
+std::string viewUsageText();
+
+std::string viewVersionText();

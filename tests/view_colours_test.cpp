@@ -1,0 +1,142 @@
+#include "view/sc12_colours.h"
+#include "view/sc8_colours.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+// The shown values worked out by hand: floor(255 n / 7) for the MSX2, and for the MSX2+ the
+// 5-bit levels 0, 4, 9, 13, 18, 22, 27, 31 as floor(255 v / 31).
+constexpr std::array<std::uint8_t, 8> MSX2_LEVELS = {0, 36, 72, 109, 145, 182, 218, 255};
+constexpr std::array<std::uint8_t, 8> MSX2PLUS_LEVELS = {0, 32, 74, 106, 148, 180, 222, 255};
+// The 2-bit blue b shows as the 3-bit level 0, 2, 4, 7.
+constexpr std::array<std::size_t, 4> BLUE_LEVEL = {0, 2, 4, 7};
+
+void expectAllSc8Bytes(Machine machine, const std::array<std::uint8_t, 8>& levels)
+{
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        const Rgb expected{levels[(byte >> 2) & 7], levels[byte >> 5], levels[BLUE_LEVEL[byte & 3]]};
+        EXPECT_EQ(sc8Colour(static_cast<std::uint8_t>(byte), machine), expected) << "byte " << byte;
+    }
+}
+
+TEST(Sc8Colour, EveryByteOnAnMsx2)
+{
+    expectAllSc8Bytes(Machine::Msx2, MSX2_LEVELS);
+}
+
+TEST(Sc8Colour, EveryByteOnAnMsx2Plus)
+{
+    expectAllSc8Bytes(Machine::Msx2Plus, MSX2PLUS_LEVELS);
+}
+
+TEST(Sc8Colour, MidGreyDiffersBetweenTheMachines)
+{
+    EXPECT_EQ(sc8Colour(0x92, Machine::Msx2), (Rgb{145, 145, 145}));
+    EXPECT_EQ(sc8Colour(0x92, Machine::Msx2Plus), (Rgb{148, 148, 148}));
+    EXPECT_EQ(sc8Colour(0x1C, Machine::Msx2), (Rgb{255, 0, 0}));
+    EXPECT_EQ(sc8Colour(0xE0, Machine::Msx2), (Rgb{0, 255, 0}));
+    EXPECT_EQ(sc8Colour(0x03, Machine::Msx2Plus), (Rgb{0, 0, 255}));
+}
+
+struct Sc12Case {
+    std::array<std::uint8_t, 4> bytes;
+    std::array<Rgb, 4> colours;
+};
+
+void expectGroups(const std::vector<Sc12Case>& cases)
+{
+    for (const Sc12Case& testCase : cases) {
+        EXPECT_EQ(sc12GroupColours(testCase.bytes), testCase.colours)
+            << std::hex << int{testCase.bytes[0]} << ' ' << int{testCase.bytes[1]} << ' ' << int{testCase.bytes[2]}
+            << ' ' << int{testCase.bytes[3]};
+    }
+}
+
+TEST(Sc12GroupColours, WorkedGroups)
+{
+    const Rgb grey{131, 131, 131};
+    const Rgb blueish{41, 41, 213};
+    expectGroups({
+        {{0x72, 0x70, 0x72, 0x70}, {grey, grey, grey, grey}},
+        {{0x52, 0x50, 0x93, 0x10}, {Rgb{106, 98, 90}, Rgb{106, 98, 90}, Rgb{172, 164, 172}, Rgb{41, 32, 8}}},
+        {{0x7E, 0x7E, 0x7E, 0xDE}, {blueish, blueish, blueish, Rgb{139, 139, 255}}},
+        {{0x00, 0x00, 0x00, 0x00}, {Rgb{}, Rgb{}, Rgb{}, Rgb{}}},
+    });
+}
+
+// The four bytes of a group of one luminance with the chroma J and K (-32 to 31).
+std::array<std::uint8_t, 4> uniformGroup(int y, int j, int k)
+{
+    const auto bits = [](int value) { return static_cast<unsigned>(value) & 0x3F; };
+    const auto byte = [y](unsigned low) { return static_cast<std::uint8_t>(y << 3 | (low & 7)); };
+    return {byte(bits(k)), byte(bits(k) >> 3), byte(bits(j)), byte(bits(j) >> 3)};
+}
+
+TEST(Sc12GroupColours, ChromaAtItsExtremesIsLimitedPerComponent)
+{
+    struct Extreme {
+        int y, j, k;
+        Rgb colour;
+    };
+    // Each line worked out by hand: R = Y + J, G = Y + K, B = (5Y - 2J - K + 2) / 4, limited to
+    // 0..31, then floor(255 v / 31).
+    const Extreme extremes[] = {
+        {0, 31, -32, {255, 0, 0}},      // B = -28 / 4 = -7, limited to 0
+        {0, -32, 31, {0, 255, 65}},     // B = 35 / 4 = 8
+        {0, -32, -32, {0, 0, 197}},     // B = 98 / 4 = 24
+        {0, 31, 31, {255, 255, 0}},     // B = -91 / 4, limited to 0
+        {31, 31, 31, {255, 255, 131}},  // R, G = 62, limited to 31; B = 64 / 4 = 16
+        {31, -32, -32, {0, 0, 255}},    // R, G = -1; B = 253 / 4 = 63, limited to 31
+        {31, 31, -32, {255, 0, 255}},   // B = 127 / 4 = 31
+        {31, 0, 0, {255, 255, 255}},    // B = 157 / 4 = 39, limited to 31
+        {0, -1, -1, {0, 0, 8}},         // all chroma bits set is -1, not 63: B = 5 / 4 = 1
+        {16, 0, 0, {131, 131, 164}},    // B = 82 / 4 = 20
+    };
+    for (const Extreme& extreme : extremes) {
+        const auto colours = sc12GroupColours(uniformGroup(extreme.y, extreme.j, extreme.k));
+        for (const Rgb& colour : colours) {
+            EXPECT_EQ(colour, extreme.colour) << "Y " << extreme.y << " J " << extreme.j << " K " << extreme.k;
+        }
+    }
+}
+
+TEST(DecodeSc8Screen, LineYStartsAtByte256TimesY)
+{
+    ScreenBitmap bitmap{3, std::vector<std::uint8_t>(3 * 256, 0)};
+    bitmap.bytes[256 * 2 + 5] = 0x1C;
+    bitmap.bytes[255] = 0x92;
+    const RgbPicture picture = decodeSc8Screen(bitmap, Machine::Msx2);
+    ASSERT_EQ(picture.width, 256u);
+    ASSERT_EQ(picture.height, 3u);
+    EXPECT_EQ(picture.at(5, 2), (Rgb{255, 0, 0}));
+    EXPECT_EQ(picture.at(255, 0), (Rgb{145, 145, 145}));
+    EXPECT_EQ(picture.at(5, 1), Rgb{});
+    EXPECT_EQ(picture.at(4, 2), Rgb{});
+    EXPECT_EQ(picture.at(0, 1), Rgb{});
+}
+
+TEST(DecodeSc12Screen, GroupsAreDecodedInPlaceOnEveryLine)
+{
+    ScreenBitmap bitmap{2, std::vector<std::uint8_t>(2 * 256, 0)};
+    const std::uint8_t lastGroup[] = {0x7E, 0x7E, 0x7E, 0xDE};
+    std::copy(std::begin(lastGroup), std::end(lastGroup), bitmap.bytes.begin() + 256 + 252);
+    const std::uint8_t firstGroup[] = {0x52, 0x50, 0x93, 0x10};
+    std::copy(std::begin(firstGroup), std::end(firstGroup), bitmap.bytes.begin());
+    const RgbPicture picture = decodeSc12Screen(bitmap);
+    ASSERT_EQ(picture.width, 256u);
+    ASSERT_EQ(picture.height, 2u);
+    EXPECT_EQ(picture.at(2, 0), (Rgb{172, 164, 172}));
+    EXPECT_EQ(picture.at(3, 0), (Rgb{41, 32, 8}));
+    EXPECT_EQ(picture.at(4, 0), Rgb{});
+    EXPECT_EQ(picture.at(252, 1), (Rgb{41, 41, 213}));
+    EXPECT_EQ(picture.at(255, 1), (Rgb{139, 139, 255}));
+    EXPECT_EQ(picture.at(251, 1), Rgb{});
+    EXPECT_EQ(picture.at(255, 0), Rgb{});
+}
+
+}  // namespace

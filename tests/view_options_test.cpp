@@ -1,0 +1,155 @@
+#include "view/scale_picture.h"
+#include "view/view_messages.h"
+#include "view/view_options.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+ViewCommand parse(const std::vector<std::string>& words)
+{
+    std::vector<const char*> argv{"kavrilo-view"};
+    for (const std::string& word : words) {
+        argv.push_back(word.c_str());
+    }
+    return parseViewCommandLine(static_cast<int>(argv.size()), argv.data());
+}
+
+std::optional<ViewMessage> refusal(const std::vector<std::string>& words)
+{
+    try {
+        parse(words);
+    } catch (const ViewError& error) {
+        return error.message();
+    }
+    return std::nullopt;
+}
+
+TEST(ViewCommandLine, AcceptsOptionsAnywhereInEitherSpelling)
+{
+    const ViewOptions options =
+        parse({"--scale", "3", "PIC.DAT", "--mode=12", "--machine", "msx2plus", "--aspect", "OUT.png"}).options;
+    EXPECT_EQ(options.inputName, "PIC.DAT");
+    EXPECT_EQ(options.outputName, "OUT.png");
+    EXPECT_EQ(options.mode, ScreenMode::Screen12);
+    EXPECT_EQ(options.machine, Machine::Msx2Plus);
+    EXPECT_EQ(options.scale, 3u);
+    EXPECT_TRUE(options.aspect);
+
+    const ViewOptions defaults = parse({"PIC.SC8"}).options;
+    EXPECT_EQ(defaults.outputName, "PIC.png");
+    EXPECT_EQ(defaults.mode, std::nullopt);
+    EXPECT_EQ(defaults.machine, std::nullopt);
+    EXPECT_EQ(defaults.scale, 1u);
+    EXPECT_FALSE(defaults.aspect);
+
+    EXPECT_EQ(parse({"--scale=8", "--mode", "8", "--machine=msx2", "P.SC8"}).options.scale, 8u);
+}
+
+TEST(ViewCommandLine, DoubleDashAndWordsWithoutADashAreFileNames)
+{
+    const ViewOptions options = parse({"--scale", "2", "--", "--help", "-x.png"}).options;
+    EXPECT_EQ(options.inputName, "--help");
+    EXPECT_EQ(options.outputName, "-x.png");
+    EXPECT_EQ(options.scale, 2u);
+    EXPECT_EQ(parse({"-"}).options.inputName, "-");
+    EXPECT_EQ(parse({"/Q1"}).options.inputName, "/Q1");  // the converter's options mean nothing here
+}
+
+TEST(ViewCommandLine, HelpAndVersionAnswerWhateverElseTheLineHolds)
+{
+    EXPECT_EQ(parse({"-h"}).action, ViewAction::ShowHelp);
+    EXPECT_EQ(parse({"--scale", "99", "--help"}).action, ViewAction::ShowHelp);
+    EXPECT_EQ(parse({"--bogus", "--version"}).action, ViewAction::ShowVersion);
+    EXPECT_EQ(parse({"--", "--help"}).action, ViewAction::Convert);
+}
+
+TEST(ViewCommandLine, RefusesBadWords)
+{
+    struct Case {
+        std::vector<std::string> words;
+        ViewMessage message;
+    };
+    const Case cases[] = {
+        {{}, ViewMessage::NoInputFile},
+        {{"--scale", "2"}, ViewMessage::NoInputFile},
+        {{"A.SC8", "B.png", "C"}, ViewMessage::TooManyFileNames},
+        {{"-x", "A.SC8"}, ViewMessage::UnknownOption},
+        {{"--scales=2", "A.SC8"}, ViewMessage::UnknownOption},
+        {{"A.SC8", "--scale"}, ViewMessage::MissingValue},
+        {{"A.SC8", "--mode"}, ViewMessage::MissingValue},
+        {{"--aspect=1", "A.SC8"}, ViewMessage::UnexpectedValue},
+        {{"--mode", "7", "A.SC8"}, ViewMessage::BadMode},
+        {{"--mode=", "A.SC8"}, ViewMessage::BadMode},
+        {{"--machine", "MSX2", "A.SC8"}, ViewMessage::BadMachine},
+        {{"--machine", "msx1", "A.SC8"}, ViewMessage::BadMachine},
+        {{"--scale", "0", "A.SC8"}, ViewMessage::BadScale},
+        {{"--scale", "9", "A.SC8"}, ViewMessage::BadScale},
+        {{"--scale", "10", "A.SC8"}, ViewMessage::BadScale},
+        {{"--scale", "2x", "A.SC8"}, ViewMessage::BadScale},
+        {{"--scale=", "A.SC8"}, ViewMessage::BadScale},
+    };
+    for (const Case& testCase : cases) {
+        std::string words;
+        for (const std::string& word : testCase.words) {
+            words += word + ' ';
+        }
+        EXPECT_EQ(refusal(testCase.words), testCase.message) << words;
+    }
+}
+
+TEST(DefaultOutputName, ReplacesTheExtensionOfTheFileNameOnly)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"PIC.SC8", "PIC.png"},           {"pic.scc", "pic.png"},         {"a.b.SC8", "a.b.png"},
+        {"PIC", "PIC.png"},               {"dir.v2/PIC", "dir.v2/PIC.png"}, {"dir/.SC8", "dir/.SC8.png"},
+        {"/abs/path/x.SC8", "/abs/path/x.png"}, {"PIC.", "PIC.png"},
+    };
+    for (const auto& [input, output] : cases) {
+        EXPECT_EQ(defaultOutputName(input), output) << input;
+    }
+}
+
+TEST(ScreenModeOf, ExtensionInAnyCaseUnlessModeIsGiven)
+{
+    const auto modeOf = [](const char* name, std::optional<ScreenMode> given = std::nullopt) {
+        ViewOptions options;
+        options.inputName = name;
+        options.mode = given;
+        return screenModeOf(options);
+    };
+    EXPECT_EQ(modeOf("PIC.SC8"), ScreenMode::Screen8);
+    EXPECT_EQ(modeOf("dir/pic.sc8"), ScreenMode::Screen8);
+    EXPECT_EQ(modeOf("pic.Sc8"), ScreenMode::Screen8);
+    EXPECT_EQ(modeOf("PIC.SCC"), ScreenMode::Screen12);
+    EXPECT_EQ(modeOf("pic.scc"), ScreenMode::Screen12);
+    EXPECT_EQ(modeOf("PIC.SC8", ScreenMode::Screen12), ScreenMode::Screen12);
+    EXPECT_EQ(modeOf("PIC.BIN", ScreenMode::Screen8), ScreenMode::Screen8);
+    for (const char* unknown : {"PIC.BIN", "PIC", "PIC.SC88", "SC8", "dir.SC8/PIC", ".SC8"}) {
+        EXPECT_THROW(modeOf(unknown), ViewError) << unknown;
+    }
+}
+
+TEST(MachineOf, Screen12IsAlwaysTheMsx2Plus)
+{
+    ViewOptions options;
+    EXPECT_EQ(machineOf(options, ScreenMode::Screen8), Machine::Msx2);
+    EXPECT_EQ(machineOf(options, ScreenMode::Screen12), Machine::Msx2Plus);
+    options.machine = Machine::Msx2Plus;
+    EXPECT_EQ(machineOf(options, ScreenMode::Screen8), Machine::Msx2Plus);
+    options.machine = Machine::Msx2;
+    EXPECT_EQ(machineOf(options, ScreenMode::Screen8), Machine::Msx2);
+    EXPECT_THROW(machineOf(options, ScreenMode::Screen12), ViewError);
+}
+
+TEST(ViewUsageText, GivesTheAspectFactorInUse)
+{
+    const std::string factor = std::to_string(ASPECT_WIDTH) + "/" + std::to_string(ASPECT_HEIGHT);
+    EXPECT_NE(viewUsageText().find("--aspect                 also stretch the width by " + factor), std::string::npos);
+}
+
+}  // namespace

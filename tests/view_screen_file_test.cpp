@@ -1,0 +1,117 @@
+#include "support/bsave_builder.h"
+#include "view/screen_file.h"
+#include "view/view_messages.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::optional<ViewMessage> refusal(const std::vector<std::uint8_t>& file)
+{
+    try {
+        readScreenBitmap(file, "PIC.SC8");
+    } catch (const ViewError& error) {
+        EXPECT_TRUE(std::string(error.what()).starts_with("PIC.SC8: ")) << error.what();
+        return error.message();
+    }
+    return std::nullopt;
+}
+
+TEST(ReadScreenBitmap, ShowsTheLinesTheEndAddressCovers)
+{
+    struct Case {
+        std::uint16_t end;
+        std::uint16_t lines;
+    };
+    const Case cases[] = {
+        {0x0000, 1}, {0x00FF, 1}, {0x0100, 2}, {0xC7FF, 200}, {0xD3FF, 212}, {0xD400, 212}, {0xFFFF, 212},
+    };
+    for (const Case& testCase : cases) {
+        const std::size_t body = std::size_t{testCase.end} + 1;
+        const ScreenBitmap bitmap = readScreenBitmap(bsaveFile(0, testCase.end, body, 0xAA), "PIC.SC8");
+        EXPECT_EQ(bitmap.lines, testCase.lines) << testCase.end;
+        EXPECT_EQ(bitmap.bytes.size(), std::size_t{testCase.lines} * 256) << testCase.end;
+    }
+}
+
+TEST(ReadScreenBitmap, BytesAfterTheEndAddressAreNotShown)
+{
+    // The body ends inside line 1; the file goes on with bytes that are not part of it.
+    std::vector<std::uint8_t> file = bsaveFile(0, 300, 301, 0xAA);
+    file.resize(file.size() + 1000, 0x55);
+    const ScreenBitmap bitmap = readScreenBitmap(file, "PIC.SC8");
+    ASSERT_EQ(bitmap.lines, 2);
+    EXPECT_EQ(bitmap.bytes[0], 0xAA);
+    EXPECT_EQ(bitmap.bytes[300], 0xAA);
+    for (std::size_t offset = 301; offset < 512; ++offset) {
+        ASSERT_EQ(bitmap.bytes[offset], 0) << offset;
+    }
+}
+
+TEST(ReadScreenBitmap, BodyStartsRightAfterTheHeader)
+{
+    std::vector<std::uint8_t> file = bsaveFile(0, 0x01FF, 512);
+    file[7] = 0x11;
+    file[7 + 256 + 3] = 0x22;
+    file.back() = 0x33;
+    const ScreenBitmap bitmap = readScreenBitmap(file, "PIC.SC8");
+    EXPECT_EQ(bitmap.bytes[0], 0x11);
+    EXPECT_EQ(bitmap.bytes[259], 0x22);
+    EXPECT_EQ(bitmap.bytes[511], 0x33);
+}
+
+TEST(ReadScreenBitmap, RefusesWhatIsNotAWholeScreenFile)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> file;
+        ViewMessage message;
+    };
+    const std::vector<std::uint8_t> header = bsaveFile(0, 255, 0);
+    const Case cases[] = {
+        {"empty", {}, ViewMessage::TruncatedHeader},
+        {"six bytes", {header.begin(), header.begin() + 6}, ViewMessage::TruncatedHeader},
+        {"a BMP", {'B', 'M', 0, 0, 0, 0, 0, 0, 0}, ViewMessage::NotBsave},
+        {"type 0xFD", bsaveFile(0, 255, 256, 0, 0xFD), ViewMessage::NotBsave},
+        {"end below start", bsaveFile(0x0200, 0x01FF, 256), ViewMessage::EndBelowStart},
+        {"start 0x100", bsaveFile(0x0100, 0x01FF, 256), ViewMessage::StartNotZero},
+        {"start 1", bsaveFile(1, 1, 1), ViewMessage::StartNotZero},
+        {"header only", header, ViewMessage::ShortBody},
+        {"one byte short", bsaveFile(0, 255, 255), ViewMessage::ShortBody},
+        {"212 lines of 64 KiB", bsaveFile(0, 0xFFFF, 212 * 256), ViewMessage::ShortBody},
+    };
+    for (const Case& testCase : cases) {
+        EXPECT_EQ(refusal(testCase.file), testCase.message) << testCase.what;
+    }
+}
+
+TEST(ReadScreenBitmap, MessagesNameWhatWasFound)
+{
+    try {
+        readScreenBitmap(bsaveFile(0, 0xD3FF, 1000), "dir/PIC.SC8");
+        FAIL() << "a short body was accepted";
+    } catch (const ViewError& error) {
+        EXPECT_STREQ(error.what(), "dir/PIC.SC8: the file is shorter than its header announces (1000 of 54272 bytes)");
+    }
+    try {
+        readScreenBitmap(bsaveFile(0, 255, 256, 0, 0x42), "PIC.SC8");
+        FAIL() << "a wrong type byte was accepted";
+    } catch (const ViewError& error) {
+        EXPECT_STREQ(error.what(), "PIC.SC8: not a BSAVE file: the first byte is not 0xFE (it is 0x42)");
+    }
+}
+
+TEST(ReadScreenFileBytes, StopsAfterTheLongestBodyAnAddressCanName)
+{
+    MemorySource large(std::vector<std::uint8_t>(LONGEST_SCREEN_FILE + 500, 7));
+    EXPECT_EQ(readScreenFileBytes(large).size(), LONGEST_SCREEN_FILE);
+    MemorySource small(std::vector<std::uint8_t>(263, 7));
+    EXPECT_EQ(readScreenFileBytes(small), std::vector<std::uint8_t>(263, 7));
+}
+
+}  // namespace

@@ -83,6 +83,28 @@ TEST(ConverterThenPreviewer, ScaledWithAspectOnAnMsx2Plus)
     EXPECT_EQ(directory.entries(), (std::vector<std::string>{"big.png", "pic.bmp", "pic.sc8"}));
 }
 
+TEST(ConverterThenPreviewer, ShowsAScreen12Conversion)
+{
+    // Two groups: four greys (bytes 72 70 72 70) and three blues with a white (7E 7E 7E DE).
+    BmpBuilder builder(8, 1, 24);
+    for (std::uint32_t x = 0; x < 4; ++x) {
+        builder.pixel(x, 0, {128, 128, 128}).pixel(x + 4, 0, x < 3 ? RgbColour{0, 0, 255} : RgbColour{255, 255, 255});
+    }
+    TemporaryDirectory directory;
+    directory.write("pic.bmp", builder.bytes());
+    ASSERT_EQ(runProgram(KAVRILO_EXECUTABLE, {"/Q4", "pic.bmp"}, {directory.path(), std::nullopt}).status, 0);
+
+    ASSERT_EQ(runView(directory, {"pic.SCC"}).status, 0);
+    const ReadBackPng png = readBackPng(directory.read("pic.png"));
+    ASSERT_TRUE(png.valid) << png.problem;
+    ASSERT_EQ(png.height, 1u);
+    const Pixel expected[] = {{131, 131, 131}, {131, 131, 131}, {131, 131, 131}, {131, 131, 131},
+                              {41, 41, 213},   {41, 41, 213},   {41, 41, 213},   {139, 139, 255}};
+    for (std::uint32_t x = 0; x < 8; ++x) {
+        EXPECT_EQ(png.pixel(x, 0), expected[x]) << x;
+    }
+}
+
 TEST(Previewer, ShowsAScreen12File)
 {
     TemporaryDirectory directory;

@@ -9,25 +9,16 @@
 #include "bsave/safe_output_file.h"
 
 #include <cstdio>
-#include <sys/stat.h>
 
 namespace {
-
-// Compared by device and inode, so that two spellings of one path are caught too.
-void checkOutputIsNotInput(const FileSource& input, const std::string& outputName)
-{
-    struct stat output {};
-    if (::stat(outputName.c_str(), &output) == 0 && static_cast<std::uint64_t>(output.st_dev) == input.device() &&
-        static_cast<std::uint64_t>(output.st_ino) == input.inode()) {
-        fatal(Message::OutputIsInput);
-    }
-}
 
 void convertFile(const Settings& settings)
 {
     FileSource input(settings.inputName);
     const PreparedPicture picture = preparePicture(settings, input);
-    checkOutputIsNotInput(input, settings.outputName);
+    if (input.isSameFileAs(settings.outputName)) {
+        fatal(Message::OutputIsInput);
+    }
     SafeOutputFile output(settings.outputName);
     convertPicture(settings, picture, input, output);
     output.commit();

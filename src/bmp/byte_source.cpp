@@ -39,6 +39,13 @@ FileSource::~FileSource()
     ::close(descriptor_);
 }
 
+bool FileSource::isSameFileAs(const std::string& path) const
+{
+    struct stat other {};
+    return ::stat(path.c_str(), &other) == 0 && static_cast<std::uint64_t>(other.st_dev) == device_ &&
+           static_cast<std::uint64_t>(other.st_ino) == inode_;
+}
+
 std::size_t FileSource::readAt(std::uint64_t offset, std::span<std::uint8_t> destination)
 {
     std::size_t done = 0;

@@ -42,9 +42,9 @@ public:
     std::uint64_t size() const override { return size_; }
     std::size_t readAt(std::uint64_t offset, std::span<std::uint8_t> destination) override;
 
-    // Identity of the open file, to tell whether another name refers to it.
-    std::uint64_t device() const { return device_; }
-    std::uint64_t inode() const { return inode_; }
+    // Whether the name refers to this very file, by device and inode, so that two spellings of
+    // one path, and hard links, are caught too.
+    bool isSameFileAs(const std::string& path) const;
 
 private:
     int descriptor_ = -1;

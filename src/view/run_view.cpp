@@ -10,21 +10,10 @@
 #include "view/view_options.h"
 
 #include <memory>
-#include <sys/stat.h>
 
 namespace {
 
 constexpr int EXIT_STATUS_ERROR = 1;
-
-// Compared by device and inode, so that two spellings of one path are caught too.
-void refuseToOverwrite(const FileSource& input, const std::string& outputName)
-{
-    struct stat output {};
-    if (::stat(outputName.c_str(), &output) == 0 && static_cast<std::uint64_t>(output.st_dev) == input.device() &&
-        static_cast<std::uint64_t>(output.st_ino) == input.inode()) {
-        throw ViewError(ViewMessage::OutputIsInput, outputName);
-    }
-}
 
 std::unique_ptr<FileSource> openInput(const std::string& inputName)
 {
@@ -40,7 +29,9 @@ void showScreenFile(const ViewOptions& options)
     const ScreenMode mode = screenModeOf(options);
     const Machine machine = machineOf(options, mode);
     const auto input = openInput(options.inputName);
-    refuseToOverwrite(*input, options.outputName);
+    if (input->isSameFileAs(options.outputName)) {
+        throw ViewError(ViewMessage::OutputIsInput, options.outputName);
+    }
     const ScreenBitmap bitmap = readScreenBitmap(readScreenFileBytes(*input), options.inputName);
     const RgbPicture screen =
         mode == ScreenMode::Screen12 ? decodeSc12Screen(bitmap) : decodeSc8Screen(bitmap, machine);

@@ -160,12 +160,13 @@ TEST(TopDown, TallPictureIsReducedFromTheTopRowDown)
     expectTwins(storedTopDown(plain), plain);
 }
 
-TEST(TopDown, FileCutShortIsAReadError)
+TEST(TopDown, FileCutShortIsAReadErrorBeforeAnyOutput)
 {
-    // The bottom row comes last in a top-down file.
-    Bytes topDown = storedTopDown(trueColourPicture(5, 3));
+    // The bottom row comes last in a top-down file; /M1 never reads it from a 300-row picture,
+    // yet the file must hold it.
+    Bytes topDown = storedTopDown(trueColourPicture(5, 300));
     topDown.pop_back();
-    EXPECT_EQ(messageOf(topDown), "File read error.");
+    EXPECT_EQ(convertInMemory(settingsFor(1), topDown).message, "File read error.");
 }
 
 // ---- run-length encoding ----

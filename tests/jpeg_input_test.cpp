@@ -207,6 +207,9 @@ TEST(DamagedJpeg, IsAReadError)
     cases.emplace_back("cut inside the headers", Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(frameHeader(good)) + 6));
     cases.emplace_back("cut inside the scan", Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(scan) + 40));
     cases.emplace_back("end marker missing", Bytes(good.begin(), good.end() - 2));
+    Bytes cutComment(good.begin(), good.end() - 2);
+    cutComment.insert(cutComment.end(), {0xFF, 0xFE, 0x00, 0x10, 'a'});  // 14 bytes of text promised
+    cases.emplace_back("cut inside a segment after the pixels", cutComment);
     Bytes ended(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(scan) + 40);
     ended.insert(ended.end(), {0xFF, 0xD9});
     cases.emplace_back("scan cut short by the end marker", ended);

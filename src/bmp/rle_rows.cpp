@@ -133,6 +133,10 @@ private:
         if (!fits(count)) {
             return false;
         }
+        if (row_.empty()) {  // the walk that only tests the stream
+            x_ += count;
+            return true;
+        }
         for (std::uint32_t i = 0; i < count; ++i) {
             put(indexIn(value, i));
         }

@@ -52,7 +52,7 @@ Bytes withHeight(Bytes bmp, std::int32_t height)
 
 std::string messageOf(const Bytes& picture)
 {
-    return convertInMemory(settingsFor(2), picture).message;
+    return convertToScreenFile(conversionSettings(2), picture).message;
 }
 
 // A 24-bit picture in which every pixel differs from its neighbours and from its mirror images.
@@ -166,7 +166,7 @@ TEST(TopDown, FileCutShortIsAReadErrorBeforeAnyOutput)
     // yet the file must hold it.
     Bytes topDown = storedTopDown(trueColourPicture(5, 300));
     topDown.pop_back();
-    EXPECT_EQ(convertInMemory(settingsFor(1), topDown).message, "File read error.");
+    EXPECT_EQ(convertToScreenFile(conversionSettings(1), topDown).message, "File read error.");
 }
 
 // ---- run-length encoding ----

@@ -175,7 +175,7 @@ TEST(InputFormat, IsToldByTheFirstBytesNotByTheName)
         const ProgramResult result = runConsole({"/M2", std::string(input)}, directory);
         EXPECT_EQ(result.status, 0) << input;
         EXPECT_EQ(result.output, "") << input;
-        EXPECT_TRUE(directory.read(output) == convertInMemory(settingsFor(2), *picture).file) << input;
+        EXPECT_TRUE(directory.read(output) == convertToScreenFile(conversionSettings(2), *picture).file) << input;
     }
 }
 
@@ -186,7 +186,10 @@ TEST(InputFormat, AnythingElseIsNotABmp)
     gif.resize(100);
     directory.write("a.gif", gif);
     directory.write("b.png", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A});  // a signature cut short
-    for (const char* input : {"a.gif", "b.png"}) {
+    Bytes almostJpeg{0xFF, 0xD8, 0x00, 0xE0};
+    almostJpeg.resize(100);
+    directory.write("c.jpg", almostJpeg);
+    for (const char* input : {"a.gif", "b.png", "c.jpg"}) {
         const ProgramResult result = runConsole({input}, directory);
         EXPECT_EQ(result.output, "This is not BMP file.\n") << input;
         EXPECT_EQ(result.status, 1) << input;
@@ -236,6 +239,6 @@ TEST(LibraryWarnings, NeverReachTheConsole)
         const ProgramResult result = runConsole({"/M3", std::string(input)}, directory);
         EXPECT_EQ(result.output, "") << input;
         EXPECT_EQ(result.status, 0) << input;
-        EXPECT_TRUE(directory.read(output) == convertInMemory(settingsFor(3), *picture).file) << input;
+        EXPECT_TRUE(directory.read(output) == convertToScreenFile(conversionSettings(3), *picture).file) << input;
     }
 }

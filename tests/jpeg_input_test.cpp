@@ -73,7 +73,7 @@ Bytes decodedTwin(const Bytes& jpeg, const JpegPicture& picture)
 
 std::string messageOf(const Bytes& picture)
 {
-    return convertInMemory(settingsFor(2), picture).message;
+    return convertToScreenFile(conversionSettings(2), picture).message;
 }
 
 // Where the frame header (SOF0 or SOF2) starts: FF C0 or FF C2, length, precision, height, width.
@@ -227,8 +227,8 @@ TEST(DamagedJpeg, StrayBytesBetweenSegmentsOnlyWarn)
     Bytes stray = good;
     const std::size_t frame = frameHeader(stray);
     stray.insert(stray.begin() + static_cast<std::ptrdiff_t>(frame), {0x00, 0x12, 0x34});
-    const Converted expected = convertInMemory(settingsFor(2), good);
-    const Converted converted = convertInMemory(settingsFor(2), stray);
+    const Converted expected = convertToScreenFile(conversionSettings(2), good);
+    const Converted converted = convertToScreenFile(conversionSettings(2), stray);
     EXPECT_EQ(converted.message, "");
     EXPECT_TRUE(converted.file == expected.file);
 }

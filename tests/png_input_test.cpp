@@ -102,7 +102,7 @@ PngAndTwin makePicture(const PngCase& format, std::uint32_t width, std::uint32_t
                 // Lower depths stretch to 8 bits by repeating their bits: 1 of 1 bit and 3 of 2
                 // bits are 255, 1 of 2 bits is 85.
                 const std::uint8_t eight = wide ? static_cast<std::uint8_t>(grey >> 8)
-                                                                 : static_cast<std::uint8_t>(grey * (255 / (levels - 1)));
+                                                : static_cast<std::uint8_t>(grey * (255 / (levels - 1)));
                 const bool hidden = picture.transparent && grey == transparentGrey;
                 colour = hidden ? RgbColour{} : RgbColour{eight, eight, eight};
                 break;
@@ -154,7 +154,7 @@ PngAndTwin makePicture(const PngCase& format, std::uint32_t width, std::uint32_t
 
 std::string messageOf(const Bytes& picture)
 {
-    return convertInMemory(settingsFor(2), picture).message;
+    return convertToScreenFile(conversionSettings(2), picture).message;
 }
 
 std::uint32_t get32be(const Bytes& bytes, std::size_t offset)
@@ -311,8 +311,8 @@ TEST(DamagedPng, AWarningOnlyLeavesThePictureAsItIs)
     // An ancillary chunk with a wrong CRC is a warning for libpng, and the chunk is dropped.
     const Bytes good = makePicture(PngCase{"rgb8", PngColourType::Rgb, 8}, 13, 11).png;
     const Bytes warned = withChunkAfterHeader(good, "tEXt", {'a', 0, 'b'}, true);
-    const Converted expected = convertInMemory(settingsFor(2), good);
-    const Converted converted = convertInMemory(settingsFor(2), warned);
+    const Converted expected = convertToScreenFile(conversionSettings(2), good);
+    const Converted converted = convertToScreenFile(conversionSettings(2), warned);
     EXPECT_EQ(converted.message, "");
     EXPECT_TRUE(converted.file == expected.file);
 }

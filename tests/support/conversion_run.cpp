@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-Settings settingsFor(std::uint8_t mode, std::uint8_t quality)
+Settings conversionSettings(std::uint8_t mode, std::uint8_t quality)
 {
     Settings settings;
     settings.mode = mode;
@@ -15,7 +15,7 @@ Settings settingsFor(std::uint8_t mode, std::uint8_t quality)
     return settings;
 }
 
-Converted convertInMemory(const Settings& settings, const std::vector<std::uint8_t>& picture)
+Converted convertToScreenFile(const Settings& settings, const std::vector<std::uint8_t>& picture)
 {
     MemorySource input(picture);
     MemorySink output;
@@ -31,7 +31,7 @@ Converted convertInMemory(const Settings& settings, const std::vector<std::uint8
 std::vector<Colour> pictureColours(const std::vector<std::uint8_t>& picture)
 {
     MemorySource input(picture);
-    const PreparedPicture prepared = preparePicture(settingsFor(2), input);
+    const PreparedPicture prepared = preparePicture(conversionSettings(2), input);
     const auto rows = openRowSource(prepared, input);
     std::vector<std::uint8_t> row(std::max(ROW_BUFFER_SIZE, prepared.plan.readBytes));
     std::vector<Colour> colours;

@@ -14,9 +14,9 @@ struct Converted {
     std::string message;             // the line that ended the run; empty after success
 };
 
-Settings settingsFor(std::uint8_t mode, std::uint8_t quality = 1);
+Settings conversionSettings(std::uint8_t mode, std::uint8_t quality = 1);
 
-Converted convertInMemory(const Settings& settings, const std::vector<std::uint8_t>& picture);
+Converted convertToScreenFile(const Settings& settings, const std::vector<std::uint8_t>& picture);
 
 // The colour of every pixel of every row, top row first, as the row source delivers them and
 // accumulateRow reads them.

@@ -19,8 +19,8 @@ inline void expectTwins(const std::vector<std::uint8_t>& picture, const std::vec
 {
     EXPECT_EQ(pictureColours(picture), pictureColours(twin));
     for (const std::uint8_t mode : modes) {
-        const Converted converted = convertInMemory(settingsFor(mode, quality), picture);
-        const Converted expected = convertInMemory(settingsFor(mode, quality), twin);
+        const Converted converted = convertToScreenFile(conversionSettings(mode, quality), picture);
+        const Converted expected = convertToScreenFile(conversionSettings(mode, quality), twin);
         EXPECT_EQ(converted.message, "") << "mode " << int{mode};
         EXPECT_EQ(expected.message, "") << "mode " << int{mode};
         EXPECT_FALSE(converted.file.empty()) << "mode " << int{mode};

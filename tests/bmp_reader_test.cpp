@@ -47,7 +47,7 @@ TEST(BmpHeader, TestsRunInOrderAndTheFirstFailureNamesItself)
         {1, 0, 24, "SizeY is zero."},
         {0, 20000, 24, "Too large sizeY."},         // both upper limits come before the zero tests
         {20000, 1, 16, "Not supported color mode."},  // the bit count comes before the sizes
-        {1, 0xFFFFFFFF, 24, "Too large sizeY."},     // a top-down file reads as a huge height
+        {1, 0xFFFFC000, 24, "Too large sizeY."},     // a top-down height of 16384
         {0xFFFFFFF6, 1, 24, "Too large sizeX."},
         {5, 5, 0x0101, ""},                          // only the low byte counts: 257 is 1 bit
         {5, 5, 2, "Not supported color mode."},
@@ -70,7 +70,7 @@ TEST(BmpHeader, RefusesWhatIsNotAPlainBmp)
     EXPECT_EQ(headerOutcome(wrongSignature), "This is not BMP file.");
 
     std::vector<std::uint8_t> compressed = bytes;
-    put32le(compressed, 30, 1);
+    put32le(compressed, 30, 2);  // run-length encoding of 4-bit pixels, at 8 bits
     put32le(compressed, 22, 0);  // compression is tested before the sizes
     EXPECT_EQ(headerOutcome(compressed), "Not supported color mode.");
 

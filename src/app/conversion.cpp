@@ -4,10 +4,11 @@
 #include "encode/encode_line.h"
 #include "resample/accumulate_row.h"
 
+#include <algorithm>
 #include <cstdio>
 
 Conversion::Conversion(const Settings& settings, const BmpImage& image, const ScalePlan& plan)
-    : settings_(settings), image_(image), plan_(plan), rowBuffer_(ROW_BUFFER_SIZE)
+    : settings_(settings), image_(image), plan_(plan), rowBuffer_(std::max(ROW_BUFFER_SIZE, plan.readBytes))
 {
 }
 

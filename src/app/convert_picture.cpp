@@ -4,9 +4,10 @@
 #include "app/conversion.h"
 #include "app/fatal.h"
 #include "bmp/read_bmp_header.h"
-#include "bmp/row_source.h"
 #include "bsave/bsave_header.h"
 #include "bsave/safe_output_file.h"
+#include "jpeg/jpeg_rows.h"
+#include "png/png_rows.h"
 
 #include <cstdio>
 
@@ -28,17 +29,42 @@ void convertFile(const Settings& settings)
 
 PreparedPicture preparePicture(const Settings& settings, ByteSource& input)
 {
-    PreparedPicture picture{readBmpHeader(input), {}};
+    PreparedPicture picture;
+    picture.format = detectPictureFormat(input);
+    switch (picture.format) {
+    case PictureFormat::Bmp: picture.image = readBmpHeader(input); break;
+    case PictureFormat::Png: picture.image = readPngHeader(input); break;
+    case PictureFormat::Jpeg: picture.image = readJpegHeader(input); break;
+    }
     picture.plan = planScaling(settings, picture.image);
-    checkPictureComplete(picture.image, picture.plan.readBytes, input.size());
+    if (picture.format == PictureFormat::Bmp) {
+        checkPictureComplete(picture.image, picture.plan.readBytes, input.size());
+        if (picture.image.compression != BMP_RGB) {
+            picture.rleRows = indexRleRows(input, picture.image);
+        }
+    }
     return picture;
+}
+
+std::unique_ptr<RowSource> openRowSource(const PreparedPicture& picture, ByteSource& input)
+{
+    const std::uint32_t readBytes = picture.plan.readBytes;
+    switch (picture.format) {
+    case PictureFormat::Png: return std::make_unique<PngRowReader>(input, picture.image, readBytes);
+    case PictureFormat::Jpeg: return std::make_unique<JpegRowReader>(input, picture.image, readBytes);
+    case PictureFormat::Bmp: break;
+    }
+    if (picture.image.compression != BMP_RGB) {
+        return std::make_unique<RleRowReader>(input, picture.image, picture.rleRows, readBytes);
+    }
+    return std::make_unique<BmpRowReader>(input, picture.image, readBytes);
 }
 
 void convertPicture(const Settings& settings, const PreparedPicture& picture, ByteSource& input, ByteSink& output)
 {
     writeBsaveHeader(output, picture.plan.outLines);
-    BmpRowReader rows(input, picture.image, picture.plan.readBytes);
-    Conversion(settings, picture.image, picture.plan).convertLines(rows, output);
+    const std::unique_ptr<RowSource> rows = openRowSource(picture, input);
+    Conversion(settings, picture.image, picture.plan).convertLines(*rows, output);
 }
 
 int runKavrilo(int argc, const char* const* argv)

@@ -20,6 +20,14 @@ bool isSupportedBitCount(std::uint8_t bitCount)
     return bitCount == 1 || bitCount == 4 || bitCount == 8 || bitCount == 24;
 }
 
+// Run-length encoding exists only as RLE8 for 8-bit and RLE4 for 4-bit pictures; any other
+// compression would convert into garbage.
+bool isSupportedCompression(std::uint32_t compression, std::uint8_t bitCount)
+{
+    return compression == BMP_RGB || (compression == BMP_RLE8 && bitCount == 8) ||
+           (compression == BMP_RLE4 && bitCount == 4);
+}
+
 // The palette follows the information header, whose length biSize gives; headers shorter than
 // the classic 40 bytes are not trusted for that. biClrUsed may shorten the palette; the entries
 // it leaves out stay black.
@@ -58,8 +66,9 @@ BmpImage readBmpHeader(ByteSource& input)
     if (!isSupportedBitCount(image.bitCount)) {
         fatal(Message::NotSupportedColorMode);
     }
-    if (get32le(header.data() + 30) != 0) {
-        fatal(Message::NotSupportedColorMode);  // compressed rows would convert into garbage
+    image.compression = get32le(header.data() + 30);
+    if (!isSupportedCompression(image.compression, image.bitCount)) {
+        fatal(Message::NotSupportedColorMode);
     }
 
     image.paletteSize = std::uint32_t{1} << image.bitCount;
@@ -67,23 +76,31 @@ BmpImage readBmpHeader(ByteSource& input)
         readPalette(input, header.data(), image);
     }
 
+    // The width is unsigned, so a negative one reads as a huge one; a negative height is a
+    // picture stored top row first, whose height is the absolute value.
     image.sizeX = get32le(header.data() + 18);
-    image.sizeY = get32le(header.data() + 22);
-    // Both upper limits come before the zero tests; negative sizes read as huge ones.
-    if (image.sizeX > MAX_PICTURE_SIZE) {
-        fatal(Message::TooLargeSizeX);
-    }
-    if (image.sizeY > MAX_PICTURE_SIZE) {
-        fatal(Message::TooLargeSizeY);
-    }
-    if (image.sizeX == 0) {
-        fatal(Message::SizeXIsZero);
-    }
-    if (image.sizeY == 0) {
-        fatal(Message::SizeYIsZero);
-    }
+    const std::uint32_t height = get32le(header.data() + 22);
+    image.topDown = static_cast<std::int32_t>(height) < 0;
+    image.sizeY = image.topDown ? 0U - height : height;
+    testPictureSizes(image.sizeX, image.sizeY);
 
     image.dataOffset = get32le(header.data() + 10);
     image.rowStride = paddedRowBytes(image.sizeX, image.bitCount);
     return image;
+}
+
+void testPictureSizes(std::uint32_t sizeX, std::uint32_t sizeY)
+{
+    if (sizeX > MAX_PICTURE_SIZE) {
+        fatal(Message::TooLargeSizeX);
+    }
+    if (sizeY > MAX_PICTURE_SIZE) {
+        fatal(Message::TooLargeSizeY);
+    }
+    if (sizeX == 0) {
+        fatal(Message::SizeXIsZero);
+    }
+    if (sizeY == 0) {
+        fatal(Message::SizeYIsZero);
+    }
 }

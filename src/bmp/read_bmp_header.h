@@ -10,3 +10,6 @@ inline constexpr std::uint32_t BMP_HEADER_BYTES = 54;
 // file does not hold in full is left partly zero here; checkPictureComplete refuses it later,
 // after the size tests and the plan have had their say.
 BmpImage readBmpHeader(ByteSource& input);
+
+// The four size tests, shared by every input format: both upper limits before the zero tests.
+void testPictureSizes(std::uint32_t sizeX, std::uint32_t sizeY);

@@ -4,10 +4,9 @@
 
 namespace {
 
-// The file stores the bottom row first, so picture row 0 is the last stored row.
-std::uint64_t storedRowOffset(const BmpImage& image, std::uint32_t r)
+std::uint64_t storedRowOffset(const BmpImage& image, std::uint32_t storedRow)
 {
-    return std::uint64_t{image.dataOffset} + std::uint64_t{image.sizeY - r - 1} * image.rowStride;
+    return std::uint64_t{image.dataOffset} + std::uint64_t{storedRow} * image.rowStride;
 }
 
 }  // namespace
@@ -15,15 +14,17 @@ std::uint64_t storedRowOffset(const BmpImage& image, std::uint32_t r)
 void BmpRowReader::readSourceRow(std::uint32_t r, std::span<std::uint8_t> rowBuffer)
 {
     const auto row = rowBuffer.first(readBytes_);
-    if (input_.readAt(storedRowOffset(image_, r), row) != row.size()) {
+    if (input_.readAt(storedRowOffset(image_, storedRowIndex(image_, r)), row) != row.size()) {
         fatal(Message::FileReadError);
     }
 }
 
 void checkPictureComplete(const BmpImage& image, std::uint32_t readBytes, std::uint64_t fileSize)
 {
-    const std::uint64_t pixelEnd = storedRowOffset(image, 0) + readBytes;
-    if (image.paletteEnd > fileSize || pixelEnd > fileSize) {
+    // Run-length-encoded rows have no fixed place; their stream is tested as it is indexed.
+    const bool uncompressed = image.compression == BMP_RGB;
+    const std::uint64_t pixelEnd = storedRowOffset(image, image.sizeY - 1) + readBytes;
+    if (image.paletteEnd > fileSize || (uncompressed && pixelEnd > fileSize)) {
         fatal(Message::FileReadError);
     }
 }

@@ -16,7 +16,7 @@ public:
     virtual void readSourceRow(std::uint32_t r, std::span<std::uint8_t> rowBuffer) = 0;
 };
 
-// Rows of an uncompressed bottom-up BMP: one positioned read of readBytes bytes per row. A read
+// Rows of an uncompressed BMP, stored bottom-up or top-down: one positioned read of readBytes bytes per row. A read
 // that stops short (an I/O error, a file that shrank) ends the run with "File read error.".
 class BmpRowReader : public RowSource {
 public:
@@ -34,6 +34,6 @@ private:
 };
 
 // Ends the run with "File read error." unless the file holds every palette byte that was read
-// and every pixel byte that the conversion reads. Offsets are computed in 64 bits, so no header
+// and, for uncompressed rows, every pixel byte that the conversion reads. Offsets are computed in 64 bits, so no header
 // value can wrap them around.
 void checkPictureComplete(const BmpImage& image, std::uint32_t readBytes, std::uint64_t fileSize);

@@ -60,7 +60,7 @@ ScalePlan planScaling(const Settings& settings, const BmpImage& image)
     default: fatal(Message::Unreachable);
     }
     plan.readBytes = paddedRowBytes(plan.usedWidth, image.bitCount);
-    if (plan.readBytes > ROW_BUFFER_SIZE) {
+    if (plan.readBytes > image.maxReadBytes) {
         fatal(Message::TooLargeSizeX);
     }
     return plan;

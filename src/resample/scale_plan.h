@@ -21,6 +21,7 @@ struct ScalePlan {
     std::uint32_t readBytes = 0;  // bytes read of each stored row
 };
 
-// Ends the run with "Too large sizeX." when the bytes to read of one row exceed
-// ROW_BUFFER_SIZE (24-bit pictures wider than 5461 pixels in /M2 and /M3).
+// Ends the run with "Too large sizeX." when the bytes to read of one row exceed what the reader
+// can deliver: ROW_BUFFER_SIZE for a BMP (24-bit pictures wider than 5461 pixels in /M2 and
+// /M3); decoded PNG and JPEG rows have no such limit.
 ScalePlan planScaling(const Settings& settings, const BmpImage& image);

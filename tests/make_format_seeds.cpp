@@ -1,0 +1,84 @@
+// Writes one small valid picture of each input form into the directory named on the command
+// line, as seeds for a fuzz corpus: PNG (plain and interlaced), JPEG (sequential, progressive,
+// Adobe CMYK), RLE4, RLE8 and a top-down BMP.
+#include "support/bmp_builder.h"
+#include "support/picture_writers.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void save(const std::filesystem::path& directory, const std::string& name, const Bytes& bytes)
+{
+    std::ofstream out(directory / name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+BmpBuilder indexed(std::uint32_t width, std::uint32_t height, std::uint8_t bitCount)
+{
+    BmpBuilder builder(width, height, bitCount);
+    for (std::size_t index = 0; index < (std::size_t{1} << bitCount); ++index) {
+        builder.colour(index, RgbColour{static_cast<std::uint8_t>(index * 16), static_cast<std::uint8_t>(255 - index),
+                                        static_cast<std::uint8_t>(index * 3)});
+    }
+    return builder;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s DIRECTORY\n", argv[0]);
+        return 2;
+    }
+    const std::filesystem::path directory = argv[1];
+    std::filesystem::create_directories(directory);
+
+    PngPicture png;
+    png.width = 5;
+    png.height = 3;
+    png.colourType = PngColourType::RgbAlpha;
+    for (std::uint16_t i = 0; i < 5 * 3 * 4; ++i) {
+        png.samples.push_back(static_cast<std::uint16_t>(i * 37 % 256));
+    }
+    save(directory, "seed.png", writePng(png));
+    png.interlaced = true;
+    save(directory, "seed-interlaced.png", writePng(png));
+
+    JpegPicture jpeg;
+    jpeg.width = 9;
+    jpeg.height = 5;
+    for (std::uint32_t i = 0; i < 9 * 5 * 3; ++i) {
+        jpeg.samples.push_back(static_cast<std::uint8_t>(i * 11));
+    }
+    save(directory, "seed.jpg", writeJpeg(jpeg));
+    jpeg.progressive = true;
+    save(directory, "seed-progressive.jpg", writeJpeg(jpeg));
+    jpeg.progressive = false;
+    jpeg.colours = JpegColours::AdobeCmyk;
+    jpeg.samples.resize(9 * 5 * 4, 40);
+    save(directory, "seed-cmyk.jpg", writeJpeg(jpeg));
+
+    // 6 x 3: an encoded run, an absolute run with padding, end of line, delta, end of picture.
+    const Bytes rle8{0x02, 0x05, 0x00, 0x03, 0x01, 0x02, 0x03, 0x00, 0x01, 0x04, 0x00, 0x00,
+                     0x00, 0x02, 0x02, 0x01, 0x03, 0x07, 0x00, 0x01};
+    save(directory, "seed-rle8.bmp", withRleStream(indexed(6, 3, 8).bytes(), rle8));
+    const Bytes rle4{0x03, 0x12, 0x00, 0x03, 0x34, 0x50, 0x00, 0x00, 0x00, 0x02, 0x01, 0x01, 0x05, 0x67, 0x00, 0x01};
+    save(directory, "seed-rle4.bmp", withRleStream(indexed(6, 3, 4).bytes(), rle4));
+
+    BmpBuilder topDown = indexed(7, 4, 8);
+    for (std::uint32_t y = 0; y < 4; ++y) {
+        for (std::uint32_t x = 0; x < 7; ++x) {
+            topDown.index(x, y, static_cast<std::uint8_t>(x * 4 + y));
+        }
+    }
+    save(directory, "seed-topdown.bmp", storedTopDown(topDown.bytes()));
+    return 0;
+}

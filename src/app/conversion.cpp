@@ -17,9 +17,10 @@ void Conversion::convertLines(RowSource& rows, ByteSink& output)
     rows.readSourceRow(0, rowBuffer_);
     while (stepper.destinationIndex < plan_.outLines) {
         // At row index sizeY no such row exists and rowBuffer still holds the last one, which is
-        // so added once more; past it nothing is added.
+        // so added once more; past it nothing is added. Only the bytes read are handed on, so
+        // that a checked build catches a pixel fetched from beyond them.
         if (stepper.sourceIndex <= image_.sizeY) {
-            accumulateRow(rowBuffer_, image_, plan_, cells_);
+            accumulateRow(std::span(rowBuffer_).first(plan_.readBytes), image_, plan_, cells_);
         }
         if (stepper.advanceSource() && stepper.sourceIndex < image_.sizeY) {
             rows.readSourceRow(stepper.sourceIndex, rowBuffer_);

@@ -2,7 +2,9 @@
 //
 // The options come from the last two bytes of the input, which stay part of the picture (a
 // picture file may carry trailing bytes): the last one chooses /Q and /M, the one before it /X
-// and /Y, each from its full range. Every outcome must be one of two:
+// and /Y, each from its full range. When the top bit of the last byte is set, the picture is the
+// input followed by zero bytes up to 256 KiB, so that a bare header can stand for a picture far
+// larger than the fuzzer's inputs (16383 pixels wide or tall). Every outcome must be one of two:
 //   - a refusal: ProgramExit with one of the program's messages and status 1, before any byte
 //     of output exists;
 //   - a screen file of 7 + 256 x outLines bytes with the BSAVE header for outLines, bytes behind
@@ -26,11 +28,13 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
 
 constexpr int QUALITIES = 6;
+constexpr std::size_t EXTENDED_PICTURE_BYTES = std::size_t{256} << 10;
 
 // A quality whose encoder is not wired into encodeLine yet ends every line with "???"; for such
 // a quality that refusal is expected, for every other one it is a finding.
@@ -76,6 +80,15 @@ Settings settingsFrom(std::span<const std::uint8_t> input)
     settings.inputName = "FUZZ.BMP";
     settings.outputName = "FUZZ.SC8";
     return settings;
+}
+
+std::vector<std::uint8_t> pictureFrom(std::span<const std::uint8_t> input)
+{
+    std::vector<std::uint8_t> picture(input.begin(), input.end());
+    if (!input.empty() && (input.back() & 0x80) != 0 && picture.size() < EXTENDED_PICTURE_BYTES) {
+        picture.resize(EXTENDED_PICTURE_BYTES, 0);
+    }
+    return picture;
 }
 
 // Standard output goes to an anonymous file, so that any console text of a run shows as growth.
@@ -155,11 +168,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::span<const std::uint8_t> input(data, size);
     const Settings settings = settingsFrom(input);
-    MemorySource source(std::vector<std::uint8_t>(input.begin(), input.end()));
+    std::vector<std::uint8_t> picture = pictureFrom(input);
+    const bool uncompressedBmp = isUncompressedBmp(picture);
+    MemorySource source(std::move(picture));
 
-    PreparedPicture picture;
+    PreparedPicture prepared;
     try {
-        picture = preparePicture(settings, source);
+        prepared = preparePicture(settings, source);
     } catch (const ProgramExit& exit) {
         require(exit.status() == EXIT_STATUS_FAILURE, "a refusal with status 0");
         require(isProgramMessage(exit.text()) && exit.text() != messageText(Message::Unreachable),
@@ -170,7 +185,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     MemorySink output;
     try {
-        convertPicture(settings, picture, source, output);
+        convertPicture(settings, prepared, source, output);
     } catch (const ProgramExit& exit) {
         require(consoleBytes() == 0, "console text before a refusal during the conversion");
         if (exit.text() == messageText(Message::Unreachable)) {
@@ -178,13 +193,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } else {
             // An uncompressed BMP in memory that passed every test has nothing left to fail on;
             // a compressed picture may find a damaged stream only while decoding it.
-            require(!isUncompressedBmp(input), "an uncompressed BMP that passed every test was refused");
+            require(!uncompressedBmp, "an uncompressed BMP that passed every test was refused");
             require(isProgramMessage(exit.text()) && exit.status() == EXIT_STATUS_FAILURE,
                     "a refusal during the conversion without one of the program's messages");
         }
         return 0;
     }
     require(consoleBytes() == 0, "console text during a conversion (an empty cell?)");
-    checkScreenFile(output.bytes(), picture);
+    checkScreenFile(output.bytes(), prepared);
     return 0;
 }

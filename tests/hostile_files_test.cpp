@@ -299,6 +299,8 @@ std::vector<HostileCase> commandLineCases()
         {"HelpAfterDashesIsAName", p24, {"--", "--help"}, refused("Bad filename.")},
         {"NoExtension", p24, {"PIC"}, refused("Bad filename.")},
         {"NoExtensionWithOutputName", p24, {"PIC.BM", "OUT.SC8"}, refused("Bad filename.")},
+        {"EmptyInputName", p24, {""}, refused("Bad filename.")},
+        {"EmptyOutputName", p24, {"PIC.BMP", ""}, refused(WRITE_ERROR)},
         {"MissingInput", p24, {"NOPE.BMP"}, refused(READ_ERROR)},
         {"InputIsDirectory", p24, {".BMP"}, refused(READ_ERROR)},  // ".BMP" is made a directory
         {"OutputDirectoryMissing", p24, {"PIC.BMP", "missing/OUT.SC8"}, refused(WRITE_ERROR)},

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -57,6 +58,9 @@ struct HostileCase {
     Outcome outcome;
     bool outputExists = false;  // PIC.SC8 is there before the run
 };
+
+// A run that does not end within this time has hung: the alarm then ends it with a signal.
+constexpr unsigned TIME_LIMIT_SECONDS = 60;
 
 // gtest prints the case name on failure; the picture would only be noise.
 void PrintTo(const HostileCase& hostile, std::ostream* stream) { *stream << hostile.name; }
@@ -303,6 +307,8 @@ std::vector<HostileCase> commandLineCases()
         {"EmptyOutputName", p24, {"PIC.BMP", ""}, refused(WRITE_ERROR)},
         {"MissingInput", p24, {"NOPE.BMP"}, refused(READ_ERROR)},
         {"InputIsDirectory", p24, {".BMP"}, refused(READ_ERROR)},  // ".BMP" is made a directory
+        // A named pipe that nobody writes to used to block the run forever in its opening.
+        {"InputIsPipeWithoutWriter", p24, {"PIPE.BMP"}, refused(READ_ERROR)},  // made by mkfifo
         {"OutputDirectoryMissing", p24, {"PIC.BMP", "missing/OUT.SC8"}, refused(WRITE_ERROR)},
         {"OutputIsDirectory", p24, {"PIC.BMP", "."}, refused(WRITE_ERROR)},
         {"OutputIsInput", p24, {"PIC.BMP", "PIC.BMP"}, refused(SAME_FILE)},
@@ -347,6 +353,7 @@ TEST_P(HostileFiles, EndWithTheirMessageOrOneScreenFile)
     TemporaryDirectory directory;
     directory.write("PIC.BMP", hostile.picture);
     std::filesystem::create_directory(directory.path() / ".BMP");
+    ASSERT_EQ(::mkfifo((directory.path() / "PIPE.BMP").c_str(), 0600), 0);
     if (hostile.outputExists) {
         directory.write("PIC.SC8", Bytes{'o', 'l', 'd'});
     }
@@ -354,6 +361,7 @@ TEST_P(HostileFiles, EndWithTheirMessageOrOneScreenFile)
 
     ProgramOptions options;
     options.workingDirectory = directory.path();
+    options.timeLimitSeconds = TIME_LIMIT_SECONDS;
     const ProgramResult result = runProgram(KAVRILO_EXECUTABLE, hostile.arguments, options);
     ASSERT_EQ(result.signal, 0) << "ended by a signal";
 

@@ -30,6 +30,9 @@ ProgramResult runProgram(const std::string& executable, const std::vector<std::s
             const rlimit limit{*options.fileSizeLimit, *options.fileSizeLimit};
             ::setrlimit(RLIMIT_FSIZE, &limit);
         }
+        if (options.timeLimitSeconds) {
+            ::alarm(*options.timeLimitSeconds);  // the alarm outlives execv
+        }
         std::vector<char*> argv{const_cast<char*>(executable.c_str())};
         for (const std::string& argument : arguments) {
             argv.push_back(const_cast<char*>(argument.c_str()));

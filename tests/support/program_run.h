@@ -17,6 +17,7 @@ struct ProgramResult {
 struct ProgramOptions {
     std::filesystem::path workingDirectory = ".";
     std::optional<std::uint64_t> fileSizeLimit;  // RLIMIT_FSIZE, to make writes fail
+    std::optional<unsigned> timeLimitSeconds;     // then SIGALRM ends the program: a hang shows
 };
 
 ProgramResult runProgram(const std::string& executable, const std::vector<std::string>& arguments,

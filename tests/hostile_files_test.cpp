@@ -4,7 +4,8 @@
 //                temporary file, an existing output file untouched);
 //   - answered:  --help or --version, its text and status 0, the directory as it was;
 //   - converted: nothing on the console, status 0, and one new screen file of 7 + 256 x outLines
-//                bytes beginning with the BSAVE header for outLines.
+//                bytes beginning with the BSAVE header for outLines;
+//   - stopped:   ended by a signal from outside (the console gone), the directory as it was.
 // The expected outcomes are worked out from the header rules in this order: fewer than 54 bytes,
 // signature, bit count (low byte), compression, width and height limits, zero sizes, the bytes
 // of one row against the row buffer, then whether the file holds every palette and pixel byte
@@ -15,8 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -25,13 +28,14 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-enum class Kind { Refused, Answered, Converted };
+enum class Kind { Refused, Answered, Converted, Stopped };
 
 struct Outcome {
     Kind kind;
     std::string text;             // the line printed (refused, answered)
     std::uint16_t outLines = 0;   // converted
     std::string outputName = "PIC.SC8";
+    int signal = 0;               // stopped
 };
 
 Outcome refused(std::string message) { return {Kind::Refused, std::move(message)}; }
@@ -40,6 +44,7 @@ Outcome converted(std::uint16_t outLines, std::string outputName = "PIC.SC8")
 {
     return {Kind::Converted, "", outLines, std::move(outputName)};
 }
+Outcome stopped(int signal) { return {Kind::Stopped, "", 0, "", signal}; }
 
 const std::string NOT_BMP = "This is not BMP file.";
 const std::string NOT_SUPPORTED = "Not supported color mode.";
@@ -57,6 +62,8 @@ struct HostileCase {
     std::vector<std::string> arguments;
     Outcome outcome;
     bool outputExists = false;  // PIC.SC8 is there before the run
+    std::optional<std::uint64_t> fileSizeLimit = std::nullopt;  // with SIGXFSZ at its default
+    bool consoleClosed = false;
 };
 
 // A run that does not end within this time has hung: the alarm then ends it with a signal.
@@ -317,6 +324,14 @@ std::vector<HostileCase> commandLineCases()
         {"ConvertedReplacesExistingOutput", p24, {"PIC.BMP"}, converted(8), true},
         {"NamedOutput", p24, {"/Q1", "PIC.BMP", "OUT.DAT", "IGNORED.BMP"}, converted(8, "OUT.DAT")},
         {"DashesEndOptions", p24, {"/M2", "--", "PIC.BMP"}, converted(212)},
+        // The file-size limit is a failed write like a full disk; it used to end the run by its
+        // signal and leave the temporary file behind.
+        {"FileSizeLimit", p24, {"/M2", "PIC.BMP"}, refused(WRITE_ERROR), false, 1000},
+        {"FileSizeLimitKeepsExistingOutput", p24, {"/M2", "PIC.BMP"}, refused(WRITE_ERROR), true, 1000},
+        // The progress text overflows the console buffer mid-run; with nobody reading, the
+        // pipe's signal ends the run, which used to leave the temporary file behind.
+        {"ConsoleClosed", p24, {"/D1", "/M2", "PIC.BMP"}, stopped(SIGPIPE), false, {}, true},
+        {"ConsoleClosedKeepsExistingOutput", p24, {"/D1", "/M2", "PIC.BMP"}, stopped(SIGPIPE), true, {}, true},
         {"AspectKept", p24, {"/m3", "PIC.BMP"}, converted(160)},  // 8 x 1280 / (4 x 16) lines
     };
 }
@@ -362,8 +377,11 @@ TEST_P(HostileFiles, EndWithTheirMessageOrOneScreenFile)
     ProgramOptions options;
     options.workingDirectory = directory.path();
     options.timeLimitSeconds = TIME_LIMIT_SECONDS;
+    options.fileSizeLimit = hostile.fileSizeLimit;
+    options.fileSizeSignal = true;
+    options.consoleClosed = hostile.consoleClosed;
     const ProgramResult result = runProgram(KAVRILO_EXECUTABLE, hostile.arguments, options);
-    ASSERT_EQ(result.signal, 0) << "ended by a signal";
+    ASSERT_EQ(result.signal, hostile.outcome.signal) << "ended by another signal (or none)";
 
     Snapshot after = snapshot(directory);
     switch (hostile.outcome.kind) {
@@ -375,6 +393,9 @@ TEST_P(HostileFiles, EndWithTheirMessageOrOneScreenFile)
     case Kind::Answered:
         EXPECT_EQ(result.output, hostile.outcome.text + "\n");
         EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(after, before);
+        break;
+    case Kind::Stopped:
         EXPECT_EQ(after, before);
         break;
     case Kind::Converted: {

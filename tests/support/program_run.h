@@ -17,6 +17,8 @@ struct ProgramResult {
 struct ProgramOptions {
     std::filesystem::path workingDirectory = ".";
     std::optional<std::uint64_t> fileSizeLimit;  // RLIMIT_FSIZE, to make writes fail
+    bool fileSizeSignal = false;                 // with the limit: SIGXFSZ left at its default
+    bool consoleClosed = false;                  // standard output a pipe that nobody reads
     std::optional<unsigned> timeLimitSeconds;     // then SIGALRM ends the program: a hang shows
 };
 

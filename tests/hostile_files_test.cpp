@@ -8,8 +8,8 @@
 //   - stopped:   ended by a signal from outside (the console gone), the directory as it was.
 // The expected outcomes are worked out from the header rules in this order: fewer than 54 bytes,
 // signature, bit count (low byte), compression, width and height limits, zero sizes, the bytes
-// of one row against the row buffer, then whether the file holds every palette and pixel byte
-// that the conversion reads.
+// of one row against the row buffer, whether the file holds every palette and pixel byte that
+// the conversion reads, and whether the output names the input file.
 #include "app/command_line.h"
 #include "support/bmp_builder.h"
 #include "support/program_run.h"
@@ -345,17 +345,25 @@ std::vector<HostileCase> allCases()
     return cases;
 }
 
-using Snapshot = std::map<std::string, Bytes>;
+// Each entry of the directory with its length and a hash of its bytes (none for a directory or
+// a pipe): enough to see any change, and short enough to print when one shows.
+using Snapshot = std::map<std::string, std::string>;
+
+std::string digest(const Bytes& bytes)
+{
+    std::uint64_t hash = 14695981039346656037ULL;  // FNV-1a
+    for (const std::uint8_t byte : bytes) {
+        hash = (hash ^ byte) * 1099511628211ULL;
+    }
+    return std::to_string(bytes.size()) + " bytes, hash " + std::to_string(hash);
+}
 
 Snapshot snapshot(const TemporaryDirectory& directory)
 {
     Snapshot files;
     for (const std::string& name : directory.entries()) {
-        if (std::filesystem::is_regular_file(directory.path() / name)) {
-            files[name] = directory.read(name);
-        } else {
-            files[name] = {};
-        }
+        const bool regular = std::filesystem::is_regular_file(directory.path() / name);
+        files[name] = regular ? digest(directory.read(name)) : "not a regular file";
     }
     return files;
 }
@@ -402,7 +410,7 @@ TEST_P(HostileFiles, EndWithTheirMessageOrOneScreenFile)
         EXPECT_EQ(result.output, "");
         EXPECT_EQ(result.status, 0);
         ASSERT_TRUE(after.contains(hostile.outcome.outputName)) << "no screen file";
-        const Bytes screen = after[hostile.outcome.outputName];
+        const Bytes screen = directory.read(hostile.outcome.outputName);
         after.erase(hostile.outcome.outputName);
         Snapshot unchanged = before;
         unchanged.erase(hostile.outcome.outputName);

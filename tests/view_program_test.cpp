@@ -18,7 +18,7 @@ using Pixel = std::vector<std::uint8_t>;
 
 ProgramResult runView(const TemporaryDirectory& directory, const std::vector<std::string>& arguments)
 {
-    return runProgram(KAVRILO_VIEW_EXECUTABLE, arguments, {directory.path(), std::nullopt});
+    return runProgram(KAVRILO_VIEW_EXECUTABLE, arguments, {.workingDirectory = directory.path()});
 }
 
 // Eight colours whose /Q1 bytes are 0xFF, 0x1C, 0xE0, 0x03, 0x92, 0x00, 0x78, 0xCE, then a
@@ -38,7 +38,7 @@ TEST(ConverterThenPreviewer, ShowsTheConvertedColoursOnAnMsx2)
 {
     TemporaryDirectory directory;
     directory.write("pic.bmp", smallPicture());
-    ASSERT_EQ(runProgram(KAVRILO_EXECUTABLE, {"/M1", "/Q1", "pic.bmp"}, {directory.path(), std::nullopt}).status, 0);
+    ASSERT_EQ(runProgram(KAVRILO_EXECUTABLE, {"/M1", "/Q1", "pic.bmp"}, {.workingDirectory = directory.path()}).status, 0);
 
     const ProgramResult view = runView(directory, {"pic.SC8"});
     EXPECT_EQ(view.status, 0);
@@ -63,7 +63,7 @@ TEST(ConverterThenPreviewer, ScaledWithAspectOnAnMsx2Plus)
 {
     TemporaryDirectory directory;
     directory.write("pic.bmp", smallPicture());
-    ASSERT_EQ(runProgram(KAVRILO_EXECUTABLE, {"/Q1", "pic.bmp", "pic.sc8"}, {directory.path(), std::nullopt}).status, 0);
+    ASSERT_EQ(runProgram(KAVRILO_EXECUTABLE, {"/Q1", "pic.bmp", "pic.sc8"}, {.workingDirectory = directory.path()}).status, 0);
 
     ASSERT_EQ(runView(directory, {"--machine", "msx2plus", "--scale=2", "--aspect", "pic.sc8", "big.png"}).status, 0);
     const ReadBackPng png = readBackPng(directory.read("big.png"));
@@ -92,7 +92,7 @@ TEST(ConverterThenPreviewer, ShowsAScreen12Conversion)
     }
     TemporaryDirectory directory;
     directory.write("pic.bmp", builder.bytes());
-    ASSERT_EQ(runProgram(KAVRILO_EXECUTABLE, {"/Q4", "pic.bmp"}, {directory.path(), std::nullopt}).status, 0);
+    ASSERT_EQ(runProgram(KAVRILO_EXECUTABLE, {"/Q4", "pic.bmp"}, {.workingDirectory = directory.path()}).status, 0);
 
     ASSERT_EQ(runView(directory, {"pic.SCC"}).status, 0);
     const ReadBackPng png = readBackPng(directory.read("pic.png"));

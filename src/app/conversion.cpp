@@ -14,9 +14,12 @@ Conversion::Conversion(const Settings& settings, const BmpImage& image, const Sc
 
 void Conversion::convertLines(RowSource& rows, ByteSink& output)
 {
+    // Only the bytes read are handed on, so that a checked build catches a pixel fetched from
+    // beyond them.
+    const std::span<const std::uint8_t> rowRead = std::span(rowBuffer_).first(plan_.readBytes);
     walkRows(
         plan_, image_.sizeY, [&](std::uint32_t r) { rows.readSourceRow(r, rowBuffer_); },
-        [&] { accumulateRow(rowBuffer_, image_, plan_, cells_); },
+        [&] { accumulateRow(rowRead, image_, plan_, cells_); },
         [&](std::uint16_t lineIndex) { completeLine(lineIndex, output); });
 }
 

@@ -21,7 +21,10 @@ std::size_t MemorySource::readAt(std::uint64_t offset, std::span<std::uint8_t> d
 
 FileSource::FileSource(const std::string& path)
 {
-    descriptor_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK, opening a named pipe waits for a writer, possibly for ever, before the
+    // test below could refuse it. On a regular file, the only kind accepted, the flag changes
+    // nothing.
+    descriptor_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat status {};
     if (descriptor_ < 0 || ::fstat(descriptor_, &status) != 0 || !S_ISREG(status.st_mode)) {
         if (descriptor_ >= 0) {

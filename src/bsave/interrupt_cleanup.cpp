@@ -8,7 +8,9 @@ namespace {
 
 std::atomic<const char*> pendingPath{nullptr};
 
-constexpr int STOP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+// SIGPIPE too: the console can go away in the middle of a run (progress piped into a pager
+// that was quit), and that stop must not leave the temporary file behind either.
+constexpr int STOP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
 extern "C" void removeAndStop(int signalNumber)
 {
@@ -21,6 +23,9 @@ extern "C" void removeAndStop(int signalNumber)
 
 void installHandlers()
 {
+    // Past the file-size limit a write then fails with EFBIG and is reported like one on a full
+    // disk, instead of the signal ending the run with the temporary file left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
     for (const int signalNumber : STOP_SIGNALS) {
         struct sigaction current {};
         sigaction(signalNumber, nullptr, &current);

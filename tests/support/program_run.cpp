@@ -26,9 +26,24 @@ ProgramResult runProgram(const std::string& executable, const std::vector<std::s
             ::_exit(127);
         }
         if (options.fileSizeLimit) {
-            std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
+            // Ignored, a write past the limit fails with EFBIG; at its default the signal ends
+            // the program, as it does outside the tests.
+            std::signal(SIGXFSZ, options.fileSizeSignal ? SIG_DFL : SIG_IGN);
             const rlimit limit{*options.fileSizeLimit, *options.fileSizeLimit};
             ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        if (options.consoleClosed) {
+            int unread[2];
+            if (::pipe(unread) != 0) {
+                ::_exit(127);
+            }
+            ::close(unread[0]);
+            ::dup2(unread[1], STDOUT_FILENO);
+            ::close(unread[1]);
+            std::signal(SIGPIPE, SIG_DFL);  // a write to the console then ends the program
+        }
+        if (options.timeLimitSeconds) {
+            ::alarm(*options.timeLimitSeconds);  // the alarm outlives execv
         }
         std::vector<char*> argv{const_cast<char*>(executable.c_str())};
         for (const std::string& argument : arguments) {

@@ -16,7 +16,10 @@ struct ProgramResult {
 
 struct ProgramOptions {
     std::filesystem::path workingDirectory = ".";
-    std::optional<std::uint64_t> fileSizeLimit;  // RLIMIT_FSIZE, to make writes fail
+    std::optional<std::uint64_t> fileSizeLimit{};  // RLIMIT_FSIZE, to make writes fail
+    bool fileSizeSignal = false;                 // with the limit: SIGXFSZ left at its default
+    bool consoleClosed = false;                  // standard output a pipe that nobody reads
+    std::optional<unsigned> timeLimitSeconds{};   // then SIGALRM ends the program: a hang shows
 };
 
 ProgramResult runProgram(const std::string& executable, const std::vector<std::string>& arguments,

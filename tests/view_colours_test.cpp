@@ -19,7 +19,7 @@ constexpr std::array<std::size_t, 4> BLUE_LEVEL = {0, 2, 4, 7};
 void expectAllSc8Bytes(Machine machine, const std::array<std::uint8_t, 8>& levels)
 {
     for (unsigned byte = 0; byte < 256; ++byte) {
-        const Rgb expected{levels[(byte >> 2) & 7], levels[byte >> 5], levels[BLUE_LEVEL[byte & 3]]};
+        const Colour expected{levels[(byte >> 2) & 7], levels[byte >> 5], levels[BLUE_LEVEL[byte & 3]]};
         EXPECT_EQ(sc8Colour(static_cast<std::uint8_t>(byte), machine), expected) << "byte " << byte;
     }
 }
@@ -36,16 +36,16 @@ TEST(Sc8Colour, EveryByteOnAnMsx2Plus)
 
 TEST(Sc8Colour, MidGreyDiffersBetweenTheMachines)
 {
-    EXPECT_EQ(sc8Colour(0x92, Machine::Msx2), (Rgb{145, 145, 145}));
-    EXPECT_EQ(sc8Colour(0x92, Machine::Msx2Plus), (Rgb{148, 148, 148}));
-    EXPECT_EQ(sc8Colour(0x1C, Machine::Msx2), (Rgb{255, 0, 0}));
-    EXPECT_EQ(sc8Colour(0xE0, Machine::Msx2), (Rgb{0, 255, 0}));
-    EXPECT_EQ(sc8Colour(0x03, Machine::Msx2Plus), (Rgb{0, 0, 255}));
+    EXPECT_EQ(sc8Colour(0x92, Machine::Msx2), (Colour{145, 145, 145}));
+    EXPECT_EQ(sc8Colour(0x92, Machine::Msx2Plus), (Colour{148, 148, 148}));
+    EXPECT_EQ(sc8Colour(0x1C, Machine::Msx2), (Colour{255, 0, 0}));
+    EXPECT_EQ(sc8Colour(0xE0, Machine::Msx2), (Colour{0, 255, 0}));
+    EXPECT_EQ(sc8Colour(0x03, Machine::Msx2Plus), (Colour{0, 0, 255}));
 }
 
 struct Sc12Case {
     std::array<std::uint8_t, 4> bytes;
-    std::array<Rgb, 4> colours;
+    std::array<Colour, 4> colours;
 };
 
 void expectGroups(const std::vector<Sc12Case>& cases)
@@ -59,13 +59,13 @@ void expectGroups(const std::vector<Sc12Case>& cases)
 
 TEST(Sc12GroupColours, WorkedGroups)
 {
-    const Rgb grey{131, 131, 131};
-    const Rgb blueish{41, 41, 213};
+    const Colour grey{131, 131, 131};
+    const Colour blueish{41, 41, 213};
     expectGroups({
         {{0x72, 0x70, 0x72, 0x70}, {grey, grey, grey, grey}},
-        {{0x52, 0x50, 0x93, 0x10}, {Rgb{106, 98, 90}, Rgb{106, 98, 90}, Rgb{172, 164, 172}, Rgb{41, 32, 8}}},
-        {{0x7E, 0x7E, 0x7E, 0xDE}, {blueish, blueish, blueish, Rgb{139, 139, 255}}},
-        {{0x00, 0x00, 0x00, 0x00}, {Rgb{}, Rgb{}, Rgb{}, Rgb{}}},
+        {{0x52, 0x50, 0x93, 0x10}, {Colour{106, 98, 90}, Colour{106, 98, 90}, Colour{172, 164, 172}, Colour{41, 32, 8}}},
+        {{0x7E, 0x7E, 0x7E, 0xDE}, {blueish, blueish, blueish, Colour{139, 139, 255}}},
+        {{0x00, 0x00, 0x00, 0x00}, {Colour{}, Colour{}, Colour{}, Colour{}}},
     });
 }
 
@@ -81,7 +81,7 @@ TEST(Sc12GroupColours, ChromaAtItsExtremesIsLimitedPerComponent)
 {
     struct Extreme {
         int y, j, k;
-        Rgb colour;
+        Colour colour;
     };
     // Each line worked out by hand: R = Y + J, G = Y + K, B = (5Y - 2J - K + 2) / 4, limited to
     // 0..31, then floor(255 v / 31).
@@ -99,7 +99,7 @@ TEST(Sc12GroupColours, ChromaAtItsExtremesIsLimitedPerComponent)
     };
     for (const Extreme& extreme : extremes) {
         const auto colours = sc12GroupColours(uniformGroup(extreme.y, extreme.j, extreme.k));
-        for (const Rgb& colour : colours) {
+        for (const Colour& colour : colours) {
             EXPECT_EQ(colour, extreme.colour) << "Y " << extreme.y << " J " << extreme.j << " K " << extreme.k;
         }
     }
@@ -113,11 +113,11 @@ TEST(DecodeSc8Screen, LineYStartsAtByte256TimesY)
     const RgbPicture picture = decodeSc8Screen(bitmap, Machine::Msx2);
     ASSERT_EQ(picture.width, 256u);
     ASSERT_EQ(picture.height, 3u);
-    EXPECT_EQ(picture.at(5, 2), (Rgb{255, 0, 0}));
-    EXPECT_EQ(picture.at(255, 0), (Rgb{145, 145, 145}));
-    EXPECT_EQ(picture.at(5, 1), Rgb{});
-    EXPECT_EQ(picture.at(4, 2), Rgb{});
-    EXPECT_EQ(picture.at(0, 1), Rgb{});
+    EXPECT_EQ(picture.at(5, 2), (Colour{255, 0, 0}));
+    EXPECT_EQ(picture.at(255, 0), (Colour{145, 145, 145}));
+    EXPECT_EQ(picture.at(5, 1), Colour{});
+    EXPECT_EQ(picture.at(4, 2), Colour{});
+    EXPECT_EQ(picture.at(0, 1), Colour{});
 }
 
 TEST(DecodeSc12Screen, GroupsAreDecodedInPlaceOnEveryLine)
@@ -130,13 +130,13 @@ TEST(DecodeSc12Screen, GroupsAreDecodedInPlaceOnEveryLine)
     const RgbPicture picture = decodeSc12Screen(bitmap);
     ASSERT_EQ(picture.width, 256u);
     ASSERT_EQ(picture.height, 2u);
-    EXPECT_EQ(picture.at(2, 0), (Rgb{172, 164, 172}));
-    EXPECT_EQ(picture.at(3, 0), (Rgb{41, 32, 8}));
-    EXPECT_EQ(picture.at(4, 0), Rgb{});
-    EXPECT_EQ(picture.at(252, 1), (Rgb{41, 41, 213}));
-    EXPECT_EQ(picture.at(255, 1), (Rgb{139, 139, 255}));
-    EXPECT_EQ(picture.at(251, 1), Rgb{});
-    EXPECT_EQ(picture.at(255, 0), Rgb{});
+    EXPECT_EQ(picture.at(2, 0), (Colour{172, 164, 172}));
+    EXPECT_EQ(picture.at(3, 0), (Colour{41, 32, 8}));
+    EXPECT_EQ(picture.at(4, 0), Colour{});
+    EXPECT_EQ(picture.at(252, 1), (Colour{41, 41, 213}));
+    EXPECT_EQ(picture.at(255, 1), (Colour{139, 139, 255}));
+    EXPECT_EQ(picture.at(251, 1), Colour{});
+    EXPECT_EQ(picture.at(255, 0), Colour{});
 }
 
 }  // namespace

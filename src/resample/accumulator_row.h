@@ -4,18 +4,11 @@
 #pragma once
 
 #include "app/settings.h"
+#include "resample/colour.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-
-struct Colour {
-    std::uint8_t red = 0;
-    std::uint8_t green = 0;
-    std::uint8_t blue = 0;
-
-    friend bool operator==(const Colour&, const Colour&) = default;
-};
 
 struct PixelSum {
     std::uint32_t red = 0;

@@ -2,17 +2,11 @@
 // pixel, as a PNG row holds them.
 #pragma once
 
+#include "resample/colour.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
-
-struct Rgb {
-    std::uint8_t red = 0;
-    std::uint8_t green = 0;
-    std::uint8_t blue = 0;
-
-    friend bool operator==(const Rgb&, const Rgb&) = default;
-};
 
 struct RgbPicture {
     std::uint32_t width = 0;
@@ -25,13 +19,13 @@ struct RgbPicture {
     {
     }
 
-    Rgb at(std::uint32_t x, std::uint32_t y) const
+    Colour at(std::uint32_t x, std::uint32_t y) const
     {
         const std::size_t offset = (std::size_t{y} * width + x) * 3;
         return {samples[offset], samples[offset + 1], samples[offset + 2]};
     }
 
-    void set(std::uint32_t x, std::uint32_t y, Rgb colour)
+    void set(std::uint32_t x, std::uint32_t y, Colour colour)
     {
         const std::size_t offset = (std::size_t{y} * width + x) * 3;
         samples[offset] = colour.red;

@@ -21,11 +21,11 @@ std::uint8_t showLimited(int level)
 
 }  // namespace
 
-std::array<Rgb, SC12_GROUP_PIXELS> sc12GroupColours(std::span<const std::uint8_t, SC12_GROUP_PIXELS> group)
+std::array<Colour, SC12_GROUP_PIXELS> sc12GroupColours(std::span<const std::uint8_t, SC12_GROUP_PIXELS> group)
 {
     const int k = chroma(group[0], group[1]);
     const int j = chroma(group[2], group[3]);
-    std::array<Rgb, SC12_GROUP_PIXELS> colours;
+    std::array<Colour, SC12_GROUP_PIXELS> colours;
     for (std::size_t i = 0; i < SC12_GROUP_PIXELS; ++i) {
         const int y = group[i] >> 3;
         // C++ division truncates toward zero, as the blue formula wants.

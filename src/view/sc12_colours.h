@@ -16,7 +16,7 @@
 
 inline constexpr std::size_t SC12_GROUP_PIXELS = 4;
 
-std::array<Rgb, SC12_GROUP_PIXELS> sc12GroupColours(std::span<const std::uint8_t, SC12_GROUP_PIXELS> group);
+std::array<Colour, SC12_GROUP_PIXELS> sc12GroupColours(std::span<const std::uint8_t, SC12_GROUP_PIXELS> group);
 
 // 256 pixels by the bitmap's lines.
 RgbPicture decodeSc12Screen(const ScreenBitmap& bitmap);

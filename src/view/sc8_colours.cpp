@@ -19,7 +19,7 @@ std::uint8_t showLevel(unsigned level3, Machine machine)
 
 }  // namespace
 
-Rgb sc8Colour(std::uint8_t colourByte, Machine machine)
+Colour sc8Colour(std::uint8_t colourByte, Machine machine)
 {
     const unsigned green = colourByte >> 5;
     const unsigned red = (colourByte >> 2) & 7;

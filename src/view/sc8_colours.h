@@ -11,7 +11,7 @@
 
 enum class Machine { Msx2, Msx2Plus };
 
-Rgb sc8Colour(std::uint8_t colourByte, Machine machine);
+Colour sc8Colour(std::uint8_t colourByte, Machine machine);
 
 // 256 pixels by the bitmap's lines.
 RgbPicture decodeSc8Screen(const ScreenBitmap& bitmap, Machine machine);

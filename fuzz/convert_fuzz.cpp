@@ -154,6 +154,19 @@ void checkScreenFile(const std::vector<std::uint8_t>& file, const PreparedPictur
     }
 }
 
+// A few bytes of run-length, PNG or JPEG data can stand for a picture of 16383 x 16383 pixels,
+// whose conversion takes many seconds under the sanitizers and tells nothing new; beyond this
+// many decoded pixels only the tests of the headers and the streams run.
+constexpr std::uint64_t PIXEL_BUDGET = std::uint64_t{1} << 23;
+
+std::uint64_t decodedPixels(const Settings& settings, const PreparedPicture& prepared)
+{
+    const std::uint64_t rows =
+        settings.mode == 1 ? std::min<std::uint64_t>(prepared.image.sizeY, prepared.plan.outLines + 1U)
+                           : prepared.image.sizeY;
+    return rows * prepared.image.sizeX;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -180,6 +193,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(isProgramMessage(exit.text()) && exit.text() != messageText(Message::Unreachable),
                 "a refusal without one of the program's messages, or with \"???\"");
         require(consoleBytes() == 0, "console text before a refusal");
+        return 0;
+    }
+
+    if (decodedPixels(settings, prepared) > PIXEL_BUDGET) {
         return 0;
     }
 

@@ -1,13 +1,12 @@
 #include "app/conversion.h"
 
 #include "encode/encode_line.h"
-#include "resample/accumulate_row.h"
 #include "resample/ratio_stepper.h"
 
 #include <cstdio>
 
 Conversion::Conversion(const Settings& settings, const BmpImage& image, const ScalePlan& plan)
-    : settings_(settings), image_(image), plan_(plan), rowBuffer_(ROW_BUFFER_SIZE)
+    : settings_(settings), image_(image), plan_(plan), accumulator_(image, plan), rowBuffer_(ROW_BUFFER_SIZE)
 {
 }
 
@@ -19,7 +18,7 @@ void Conversion::convertLines(RowSource& rows, ByteSink& output)
         // At row index sizeY no such row exists and rowBuffer still holds the last one, which is
         // so added once more; past it nothing is added.
         if (stepper.sourceIndex <= image_.sizeY) {
-            accumulateRow(rowBuffer_, image_, plan_, cells_);
+            accumulator_.accumulateRow(rowBuffer_, cells_);
         }
         if (stepper.advanceSource() && stepper.sourceIndex < image_.sizeY) {
             rows.readSourceRow(stepper.sourceIndex, rowBuffer_);

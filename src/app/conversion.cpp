@@ -18,7 +18,7 @@ void Conversion::convertLines(RowSource& rows, ByteSink& output)
         // At row index sizeY no such row exists and rowBuffer still holds the last one, which is
         // so added once more; past it nothing is added.
         if (stepper.sourceIndex <= image_.sizeY) {
-            accumulator_.accumulateRow(rowBuffer_, cells_);
+            accumulator_.accumulateRow(std::span<const std::uint8_t, ROW_BUFFER_SIZE>(rowBuffer_.data(), ROW_BUFFER_SIZE), cells_);
         }
         if (stepper.advanceSource() && stepper.sourceIndex < image_.sizeY) {
             rows.readSourceRow(stepper.sourceIndex, rowBuffer_);
@@ -32,6 +32,7 @@ void Conversion::convertLines(RowSource& rows, ByteSink& output)
 void Conversion::completeLine(std::uint16_t lineIndex, ByteSink& output)
 {
     const auto lineParity = static_cast<std::uint8_t>(lineIndex & 1);
+    accumulator_.finishLine(cells_);
     encodeLine(settings_.quality, lineParity, plan_.outWidth, LineEncoderBuffers{cells_, line_, carry_});
     output.write(line_);
     cells_.clear();

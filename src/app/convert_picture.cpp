@@ -3,6 +3,7 @@
 #include "app/command_line.h"
 #include "app/conversion.h"
 #include "app/fatal.h"
+#include "bmp/block_read_source.h"
 #include "bmp/read_bmp_header.h"
 #include "bmp/row_source.h"
 #include "bsave/bsave_header.h"
@@ -46,7 +47,8 @@ PreparedPicture preparePicture(const Settings& settings, ByteSource& input)
 void convertPicture(const Settings& settings, const PreparedPicture& picture, ByteSource& input, ByteSink& output)
 {
     writeBsaveHeader(output, picture.plan.outLines);
-    BmpRowReader rows(input, picture.image, picture.plan.readBytes);
+    BlockReadSource blocks(input);
+    BmpRowReader rows(blocks, picture.image, picture.plan.readBytes);
     Conversion(settings, picture.image, picture.plan).convertLines(rows, output);
 }
 

@@ -15,7 +15,7 @@
 #include <cstdint>
 
 struct CellSpan {
-    std::uint32_t first = 0;             // first source pixel
+    std::uint32_t first = 0;             // first source pixel; 0 when count is 0
     std::uint32_t count = 0;             // pixels first .. first + count - 1, once each
     std::uint32_t lastPixelRepeats = 0;  // extra samples of pixel sizeX - 1
 

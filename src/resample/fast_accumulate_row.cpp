@@ -4,101 +4,67 @@
 #include "resample/accumulate_row.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
-std::uint64_t loadWord(const std::uint8_t* bytes)
+// 65535 / 255: the rows of 255 that a 16-bit column sum holds.
+constexpr std::uint32_t BYTE_COLUMN_ROWS = 257;
+// The rows that an 8-bit counter of set pixels holds.
+constexpr std::uint32_t BIT_COLUMN_ROWS = 255;
+
+// For each byte value of a 1-bit row, a word whose 8-bit lane j is pixel j of the byte (0 or 1).
+// The leftmost pixel of a byte is its most significant bit.
+constexpr std::array<std::uint64_t, 256> spreadBits()
 {
-    std::uint64_t word = 0;
-    std::memcpy(&word, bytes, sizeof word);
-    return word;
+    std::array<std::uint64_t, 256> table{};
+    for (std::uint32_t value = 0; value < 256; ++value) {
+        for (std::uint32_t pixel = 0; pixel < 8; ++pixel) {
+            table[value] |= std::uint64_t{(value >> (7 - pixel)) & 1} << (8 * pixel);
+        }
+    }
+    return table;
 }
 
-// The bits set in a word, by summing neighbouring fields of growing width. std::popcount would
-// do, but without a popcount instruction in the baseline instruction set it becomes a library
-// call that costs more than these few operations.
-constexpr std::uint32_t onesIn(std::uint64_t word)
-{
-    word -= (word >> 1) & 0x5555555555555555;
-    word = (word & 0x3333333333333333) + ((word >> 2) & 0x3333333333333333);
-    word = (word + (word >> 4)) & 0x0F0F0F0F0F0F0F0F;
-    return static_cast<std::uint32_t>((word * 0x0101010101010101) >> 56);
-}
-
-// The pixels set among first .. first + count - 1 of a 1-bit row, whose leftmost pixel is the
-// most significant bit of its byte: the whole bytes from the one holding pixel first up to the
-// one holding pixel end, less the pixels of the first byte before first, plus those of the last
-// byte before end. Only bytes holding pixels of the span are read.
-std::uint32_t countOnes(const std::uint8_t* row, std::uint32_t first, std::uint32_t count)
-{
-    const std::uint32_t end = first + count;
-    const std::uint32_t endByte = end / 8;
-    std::uint32_t byte = first / 8;
-    std::uint32_t ones = 0;
-    if (first % 8 != 0) {
-        ones -= onesIn(row[byte] >> (8 - first % 8));
-    }
-    for (; byte + 8 <= endByte; byte += 8) {
-        ones += onesIn(loadWord(row + byte));
-    }
-    std::uint64_t rest = 0;
-    for (unsigned shift = 0; byte < endByte; ++byte, shift += 8) {
-        rest |= std::uint64_t{row[byte]} << shift;
-    }
-    ones += onesIn(rest);
-    if (end % 8 != 0) {
-        ones += onesIn(row[endByte] >> (8 - end % 8));
-    }
-    return ones;
-}
-
-std::uint32_t lane(std::uint64_t lanes, unsigned index)
-{
-    return static_cast<std::uint32_t>(lanes >> (16 * index)) & 0xFFFF;
-}
-
-// Adds count 24-bit pixels from pixel first on. Eight pixels are three words; the even and the
-// odd bytes of each word, spread into four 16-bit lanes, hold the components in a pattern that
-// repeats every three words:
-//   even bytes of word 0 and odd bytes of word 1: blue, red, green, blue
-//   even bytes of word 1 and odd bytes of word 2: red, green, blue, red
-//   even bytes of word 2 and odd bytes of word 0: green, blue, red, green
-// Each lane gains at most 2 x 255 per eight pixels, so it holds 1024 pixels (FAST_SPAN_PIXELS_MAX).
-void addTrueColourPixels(PixelSum& cell, const std::uint8_t* row, std::uint32_t first, std::uint32_t count)
-{
-    constexpr std::uint64_t EVEN_BYTES = 0x00FF00FF00FF00FF;
-    const std::uint8_t* pixel = row + 3 * std::size_t{first};
-    std::uint64_t blueFirst = 0;
-    std::uint64_t redFirst = 0;
-    std::uint64_t greenFirst = 0;
-    std::uint32_t left = count;
-    for (; left >= 8; left -= 8, pixel += 24) {
-        const std::uint64_t word0 = loadWord(pixel);
-        const std::uint64_t word1 = loadWord(pixel + 8);
-        const std::uint64_t word2 = loadWord(pixel + 16);
-        blueFirst += (word0 & EVEN_BYTES) + ((word1 >> 8) & EVEN_BYTES);
-        redFirst += (word1 & EVEN_BYTES) + ((word2 >> 8) & EVEN_BYTES);
-        greenFirst += (word2 & EVEN_BYTES) + ((word0 >> 8) & EVEN_BYTES);
-    }
-    std::uint32_t blue = lane(blueFirst, 0) + lane(blueFirst, 3) + lane(redFirst, 2) + lane(greenFirst, 1);
-    std::uint32_t green = lane(blueFirst, 2) + lane(redFirst, 1) + lane(greenFirst, 0) + lane(greenFirst, 3);
-    std::uint32_t red = lane(blueFirst, 1) + lane(redFirst, 0) + lane(redFirst, 3) + lane(greenFirst, 2);
-    for (; left > 0; --left, pixel += 3) {
-        blue += pixel[0];
-        green += pixel[1];
-        red += pixel[2];
-    }
-    cell.red += red;
-    cell.green += green;
-    cell.blue += blue;
-}
+constexpr std::array<std::uint64_t, 256> SPREAD_BITS = spreadBits();
 
 void addPacked(PixelSum& cell, PackedColour sum)
 {
     cell.red += static_cast<std::uint32_t>(sum >> PACKED_RED_SHIFT);
     cell.green += static_cast<std::uint32_t>((sum >> PACKED_GREEN_SHIFT) & PACKED_FIELD_MASK);
     cell.blue += static_cast<std::uint32_t>(sum & PACKED_FIELD_MASK);
+}
+
+// All bits set when the condition holds, none otherwise.
+PackedColour maskWhen(std::uint32_t condition)
+{
+    return PackedColour{0} - PackedColour{condition};
+}
+
+// The packed sum of the table entries that the bytes from .. to - 1 select.
+PackedColour sumLookups(const std::array<PackedColour, 256>& table, const std::uint8_t* from, const std::uint8_t* to)
+{
+    // Four sums, so that the table loads do not wait on one chain of additions.
+    PackedColour sums[4] = {};
+    for (; to - from >= 4; from += 4) {
+        sums[0] += table[from[0]];
+        sums[1] += table[from[1]];
+        sums[2] += table[from[2]];
+        sums[3] += table[from[3]];
+    }
+    for (; from < to; ++from) {
+        sums[0] += table[*from];
+    }
+    return sums[0] + sums[1] + sums[2] + sums[3];
+}
+
+template <std::uint8_t BITS>
+std::uint8_t paletteIndex(const std::uint8_t* row, std::uint32_t x)
+{
+    if constexpr (BITS == 8) {
+        return row[x];
+    } else {
+        return static_cast<std::uint8_t>(x % 2 == 0 ? row[x / 2] >> 4 : row[x / 2] & 0x0F);
+    }
 }
 
 }  // namespace
@@ -109,100 +75,184 @@ FastRowAccumulator::FastRowAccumulator(const BmpImage& image, const ScalePlan& p
     if (image.bitCount != 1 && image.bitCount != 4 && image.bitCount != 8 && image.bitCount != 24) {
         fatal(Message::Unreachable);
     }
-    spansFit_ = std::all_of(spans_.cells.begin(), spans_.cells.end(),
-                            [](const CellSpan& span) { return span.count <= FAST_SPAN_PIXELS_MAX; });
+    std::uint32_t widestCell = 1;
+    for (std::uint16_t x = 0; x < spans_.outWidth; ++x) {
+        const CellSpan& span = spans_.cells[x];
+        widestCell = std::max(widestCell, span.count + span.lastPixelRepeats);
+        if (span.count != 0) {
+            pixelsUsed_ = std::max(pixelsUsed_, span.first + span.count);
+        }
+        // The tick before the source index reaches sizeX samples pixel sizeX - 1 once, so the
+        // re-sampled last pixel lies within pixelsUsed_ too.
+        if (span.lastPixelRepeats != 0) {
+            lastPixelCells_.push_back(x);
+        }
+    }
     for (std::size_t index = 0; index < palette_.size(); ++index) {
         const PaletteEntry& entry = image.palette[index];
         palette_[index] = packColour(entry.red, entry.green, entry.blue);
     }
-    for (std::size_t byte = 0; byte < nibblePairs_.size(); ++byte) {
-        nibblePairs_[byte] = palette_[byte >> 4] + palette_[byte & 0x0F];
+    switch (image.bitCount) {
+    case 1:
+        method_ = Method::BitColumns;
+        rowsPerFlush_ = BIT_COLUMN_ROWS;
+        bitColumns_.assign((pixelsUsed_ + 7) / 8, 0);
+        break;
+    case 24:
+        method_ = Method::TrueColourColumns;
+        rowsPerFlush_ = BYTE_COLUMN_ROWS;
+        byteColumns_.assign(3 * std::size_t{pixelsUsed_}, 0);
+        break;
+    default:
+        if (widestCell > PACKED_SAMPLES_MAX) {
+            break;
+        }
+        method_ = Method::Palette;
+        rowsPerFlush_ = PACKED_SAMPLES_MAX / widestCell;
+        for (std::size_t byte = 0; byte < nibblePairs_.size(); ++byte) {
+            nibblePairs_[byte] = palette_[byte >> 4] + palette_[byte & 0x0F];
+        }
+        break;
     }
 }
 
-template <>
-PackedColour FastRowAccumulator::sumPixels<1>(const std::uint8_t* row, std::uint32_t first, std::uint32_t count) const
+void FastRowAccumulator::accumulateRow(std::span<const std::uint8_t, ROW_BUFFER_SIZE> rowBuffer, AccumulatorRow& cells)
 {
-    const std::uint32_t ones = countOnes(row, first, count);
-    return ones * palette_[1] + (count - ones) * palette_[0];
+    const std::uint8_t* row = rowBuffer.data();
+    switch (method_) {
+    case Method::Reference: ::accumulateRow(rowBuffer, image_, plan_, cells); return;
+    case Method::Palette: image_.bitCount == 8 ? addEightBitRow(row) : addFourBitRow(row); break;
+    case Method::TrueColourColumns: addTrueColourRow(row); break;
+    case Method::BitColumns: addBitRow(row); break;
+    }
+    if (++rowsPending_ == rowsPerFlush_) {
+        flush(cells);
+    }
 }
 
-template <>
-PackedColour FastRowAccumulator::sumPixels<4>(const std::uint8_t* row, std::uint32_t first, std::uint32_t count) const
+void FastRowAccumulator::finishLine(AccumulatorRow& cells)
 {
-    std::uint32_t x = first;
-    const std::uint32_t end = first + count;
-    PackedColour sum = 0;
-    if (x % 2 != 0 && x < end) {
-        sum += palette_[row[x / 2] & 0x0F];
-        ++x;
+    if (rowsPending_ != 0) {
+        flush(cells);
     }
-    // Two independent sums keep the table loads from waiting on each other's additions.
-    PackedColour other = 0;
-    for (; x + 4 <= end; x += 4) {
-        sum += nibblePairs_[row[x / 2]];
-        other += nibblePairs_[row[x / 2 + 1]];
-    }
-    if (x + 2 <= end) {
-        sum += nibblePairs_[row[x / 2]];
-        x += 2;
-    }
-    if (x < end) {
-        sum += palette_[row[x / 2] >> 4];
-    }
-    return sum + other;
 }
 
-template <>
-PackedColour FastRowAccumulator::sumPixels<8>(const std::uint8_t* row, std::uint32_t first, std::uint32_t count) const
-{
-    const std::uint8_t* pixel = row + first;
-    const std::uint8_t* const end = pixel + count;
-    PackedColour sums[4] = {};
-    for (; end - pixel >= 4; pixel += 4) {
-        sums[0] += palette_[pixel[0]];
-        sums[1] += palette_[pixel[1]];
-        sums[2] += palette_[pixel[2]];
-        sums[3] += palette_[pixel[3]];
-    }
-    for (; pixel < end; ++pixel) {
-        sums[0] += palette_[*pixel];
-    }
-    return sums[0] + sums[1] + sums[2] + sums[3];
-}
-
-template <std::uint8_t BITS>
-void FastRowAccumulator::accumulateCells(const std::uint8_t* row, AccumulatorRow& cells) const
+void FastRowAccumulator::addEightBitRow(const std::uint8_t* row)
 {
     for (std::uint16_t x = 0; x < spans_.outWidth; ++x) {
-        const CellSpan& span = spans_.cells[x];
-        PixelSum& cell = cells[x];
-        if constexpr (BITS == 24) {
-            addTrueColourPixels(cell, row, span.first, span.count);
-        } else {
-            addPacked(cell, sumPixels<BITS>(row, span.first, span.count));
-        }
-        // Only the last cell of a height-filling /M3 row gets here, once per row.
-        if (span.lastPixelRepeats != 0) {
-            const Colour last = readPixel(std::span(row, ROW_BUFFER_SIZE), image_, image_.sizeX - 1);
-            cell.red += last.red * span.lastPixelRepeats;
-            cell.green += last.green * span.lastPixelRepeats;
-            cell.blue += last.blue * span.lastPixelRepeats;
-        }
-        cell.count = static_cast<std::uint16_t>(cell.count + span.count + span.lastPixelRepeats);
+        const std::uint8_t* const pixels = row + spans_.cells[x].first;
+        pendingSums_[x] += sumLookups(palette_, pixels, pixels + spans_.cells[x].count);
+    }
+    for (const std::uint16_t x : lastPixelCells_) {
+        pendingSums_[x] += spans_.cells[x].lastPixelRepeats * palette_[paletteIndex<8>(row, image_.sizeX - 1)];
     }
 }
 
-void FastRowAccumulator::accumulateRow(std::span<const std::uint8_t> row, AccumulatorRow& cells) const
+void FastRowAccumulator::addFourBitRow(const std::uint8_t* row)
 {
-    if (!spansFit_) {
-        ::accumulateRow(row, image_, plan_, cells);
-        return;
+    for (std::uint16_t x = 0; x < spans_.outWidth; ++x) {
+        const std::uint32_t first = spans_.cells[x].first;
+        const std::uint32_t end = first + spans_.cells[x].count;
+        // A span may start on the low nibble of a byte and end on the high nibble of one; both
+        // edge bytes are read every time and masked, which keeps the branches out. The bytes
+        // between hold two pixels of the span each.
+        const PackedColour edges = (palette_[row[first / 2] & 0x0F] & maskWhen(first & 1)) +
+                                   (palette_[row[end / 2] >> 4] & maskWhen(end & 1));
+        pendingSums_[x] += edges + sumLookups(nibblePairs_, row + (first + 1) / 2, row + end / 2);
     }
-    switch (image_.bitCount) {
-    case 1: accumulateCells<1>(row.data(), cells); break;
-    case 4: accumulateCells<4>(row.data(), cells); break;
-    case 8: accumulateCells<8>(row.data(), cells); break;
-    default: accumulateCells<24>(row.data(), cells); break;
+    for (const std::uint16_t x : lastPixelCells_) {
+        pendingSums_[x] += spans_.cells[x].lastPixelRepeats * palette_[paletteIndex<4>(row, image_.sizeX - 1)];
     }
+}
+
+void FastRowAccumulator::addTrueColourRow(const std::uint8_t* row)
+{
+    std::uint16_t* const columns = byteColumns_.data();
+    const std::size_t bytes = byteColumns_.size();
+    for (std::size_t i = 0; i < bytes; ++i) {
+        columns[i] = static_cast<std::uint16_t>(columns[i] + row[i]);
+    }
+}
+
+void FastRowAccumulator::addBitRow(const std::uint8_t* row)
+{
+    std::uint64_t* const columns = bitColumns_.data();
+    const std::size_t bytes = bitColumns_.size();
+    for (std::size_t i = 0; i < bytes; ++i) {
+        columns[i] += SPREAD_BITS[row[i]];
+    }
+}
+
+void FastRowAccumulator::flush(AccumulatorRow& cells)
+{
+    switch (method_) {
+    case Method::Reference: break;
+    case Method::Palette: flushPalette(cells); break;
+    case Method::TrueColourColumns: flushTrueColourColumns(cells); break;
+    case Method::BitColumns: flushBitColumns(cells); break;
+    }
+    for (std::uint16_t x = 0; x < spans_.outWidth; ++x) {
+        const CellSpan& span = spans_.cells[x];
+        cells[x].count = static_cast<std::uint16_t>(cells[x].count + rowsPending_ * (span.count + span.lastPixelRepeats));
+    }
+    rowsPending_ = 0;
+}
+
+void FastRowAccumulator::flushPalette(AccumulatorRow& cells)
+{
+    for (std::uint16_t x = 0; x < spans_.outWidth; ++x) {
+        addPacked(cells[x], pendingSums_[x]);
+    }
+    pendingSums_.fill(0);
+}
+
+void FastRowAccumulator::flushTrueColourColumns(AccumulatorRow& cells)
+{
+    const auto columnsOf = [this](std::uint32_t pixel) { return byteColumns_.data() + 3 * std::size_t{pixel}; };
+    for (std::uint16_t x = 0; x < spans_.outWidth; ++x) {
+        const CellSpan& span = spans_.cells[x];
+        std::uint32_t blue = 0;
+        std::uint32_t green = 0;
+        std::uint32_t red = 0;
+        for (const std::uint16_t* column = columnsOf(span.first); column != columnsOf(span.first + span.count);
+             column += 3) {
+            blue += column[0];
+            green += column[1];
+            red += column[2];
+        }
+        if (span.lastPixelRepeats != 0) {
+            const std::uint16_t* last = columnsOf(image_.sizeX - 1);
+            blue += span.lastPixelRepeats * last[0];
+            green += span.lastPixelRepeats * last[1];
+            red += span.lastPixelRepeats * last[2];
+        }
+        cells[x].red += red;
+        cells[x].green += green;
+        cells[x].blue += blue;
+    }
+    std::fill(byteColumns_.begin(), byteColumns_.end(), 0);
+}
+
+void FastRowAccumulator::flushBitColumns(AccumulatorRow& cells)
+{
+    const auto onesAt = [this](std::uint32_t pixel) {
+        return static_cast<std::uint32_t>(bitColumns_[pixel / 8] >> (8 * (pixel % 8))) & 0xFF;
+    };
+    const PaletteEntry& zero = image_.palette[0];
+    const PaletteEntry& one = image_.palette[1];
+    for (std::uint16_t x = 0; x < spans_.outWidth; ++x) {
+        const CellSpan& span = spans_.cells[x];
+        std::uint32_t ones = 0;
+        for (std::uint32_t pixel = span.first; pixel != span.first + span.count; ++pixel) {
+            ones += onesAt(pixel);
+        }
+        if (span.lastPixelRepeats != 0) {
+            ones += span.lastPixelRepeats * onesAt(image_.sizeX - 1);
+        }
+        const std::uint32_t zeros = rowsPending_ * (span.count + span.lastPixelRepeats) - ones;
+        cells[x].red += ones * one.red + zeros * zero.red;
+        cells[x].green += ones * one.green + zeros * zero.green;
+        cells[x].blue += ones * one.blue + zeros * zero.blue;
+    }
+    std::fill(bitColumns_.begin(), bitColumns_.end(), 0);
 }

@@ -1,16 +1,20 @@
-// FastRowAccumulator: the same sums and counts as accumulateRow, built for large pictures.
+// FastRowAccumulator: the sums and counts of accumulateRow, built for large pictures. Sums of
+// integers do not depend on the order of the additions, so the work is arranged around the
+// cheapest order for each kind of row; what the cells hold once a line is finished is exactly
+// what accumulateRow would have left there.
 //
-// What it does once per plan, so that the per-row work is only additions:
-//   - the span of source pixels of each cell (CellSpans), so no stepper runs per row;
-//   - the palette expanded into PackedColour words, so one addition adds all three components
-//     of a pixel into the cell's partial sum for the row;
-//   - for 4 bits, the packed sum of the two pixels of every byte value;
-//   - for 1 bit nothing: a cell's sum is ones x entry 1 + zeros x entry 0, and the ones are
-//     counted a byte or a word at a time.
-//   - for 24 bits nothing: eight pixels are summed three words at a time.
-// The bit depth is chosen once per row, not per pixel. Each partial sum is unpacked into the
-// cell's PixelSum at the end of the span, so the 32-bit sums and 16-bit counts end up exactly as
-// accumulateRow leaves them.
+// Once per plan the stepper's run over a row is kept as the span of pixels of each cell
+// (CellSpans); no stepper runs per row. Then, by bit depth:
+//   8 and 4 bits: the palette is expanded into PackedColour words, so one addition adds all
+//     three components; for 4 bits a table gives the packed sum of the two pixels of each byte
+//     value. Each row adds, cell by cell, its packed span sum into a pending word per cell.
+//   24 bits: nothing is looked up, so the rows of a line are first added byte by byte into
+//     16-bit column sums (a loop the compiler turns into vector additions); the columns are
+//     gathered into the cells' spans only when the line is finished.
+//   1 bit: the same, with eight 8-bit column counters of set pixels in each 64-bit word; a
+//     cell's sum is ones x palette entry 1 + zeros x entry 0.
+// Pending sums go into the cells before they could overflow and when the line is finished.
+// A plan whose spans are too long for the packed words is left to accumulateRow.
 #pragma once
 
 #include "bmp/bmp_image.h"
@@ -21,6 +25,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 // Blue in bits 0-20, green in bits 21-41, red in bits 42-62.
 using PackedColour = std::uint64_t;
@@ -28,10 +33,8 @@ using PackedColour = std::uint64_t;
 inline constexpr unsigned PACKED_GREEN_SHIFT = 21;
 inline constexpr unsigned PACKED_RED_SHIFT = 42;
 inline constexpr PackedColour PACKED_FIELD_MASK = (PackedColour{1} << PACKED_GREEN_SHIFT) - 1;
-// The most pixels of one row that the fast path sums for one cell: a packed field holds 8224
-// pixels of 255, the 16-bit lanes of the 24-bit sums 1024. No plan of planScaling gives a cell
-// more than 697 pixels of a row; a plan with longer spans is left to accumulateRow.
-inline constexpr std::uint32_t FAST_SPAN_PIXELS_MAX = 1024;
+// The most samples of 255 that one packed field holds.
+inline constexpr std::uint32_t PACKED_SAMPLES_MAX = static_cast<std::uint32_t>(PACKED_FIELD_MASK / 255);
 
 constexpr PackedColour packColour(std::uint32_t red, std::uint32_t green, std::uint32_t blue)
 {
@@ -44,19 +47,38 @@ public:
     // accumulateRow would.
     FastRowAccumulator(const BmpImage& image, const ScalePlan& plan);
 
-    // Adds one row, laid out as a stored BMP row, into cells 0 to outWidth - 1.
-    void accumulateRow(std::span<const std::uint8_t> row, AccumulatorRow& cells) const;
+    // Adds the row in rowBuffer into the cells of the line being built. Part of the sums may
+    // wait inside until finishLine. The whole buffer is passed because the fast loops may read
+    // a byte past the pixels of a span, whose value they then discard.
+    void accumulateRow(std::span<const std::uint8_t, ROW_BUFFER_SIZE> rowBuffer, AccumulatorRow& cells);
+
+    // Adds everything that still waits into cells, which then hold the complete sums and counts
+    // of the rows added since the previous finishLine.
+    void finishLine(AccumulatorRow& cells);
 
 private:
-    template <std::uint8_t BITS>
-    void accumulateCells(const std::uint8_t* row, AccumulatorRow& cells) const;
-    template <std::uint8_t BITS>
-    PackedColour sumPixels(const std::uint8_t* row, std::uint32_t first, std::uint32_t count) const;
+    enum class Method { Reference, Palette, TrueColourColumns, BitColumns };
+
+    void addEightBitRow(const std::uint8_t* row);
+    void addFourBitRow(const std::uint8_t* row);
+    void addTrueColourRow(const std::uint8_t* row);
+    void addBitRow(const std::uint8_t* row);
+    void flush(AccumulatorRow& cells);
+    void flushPalette(AccumulatorRow& cells);
+    void flushTrueColourColumns(AccumulatorRow& cells);
+    void flushBitColumns(AccumulatorRow& cells);
 
     const BmpImage& image_;
     const ScalePlan& plan_;
     CellSpans spans_;
-    bool spansFit_ = true;  // no span longer than FAST_SPAN_PIXELS_MAX
+    Method method_ = Method::Reference;
+    std::vector<std::uint16_t> lastPixelCells_;  // cells whose span ends with lastPixelRepeats
+    std::uint32_t pixelsUsed_ = 0;               // pixels 0 .. pixelsUsed_ - 1 hold every sample
+    std::uint32_t rowsPerFlush_ = 1;             // rows that the pending sums hold safely
+    std::uint32_t rowsPending_ = 0;
     std::array<PackedColour, 256> palette_{};
     std::array<PackedColour, 256> nibblePairs_{};
+    std::array<PackedColour, LINE_BYTES> pendingSums_{};
+    std::vector<std::uint16_t> byteColumns_;  // 24 bits: one sum per byte of the row
+    std::vector<std::uint64_t> bitColumns_;   // 1 bit: eight counters per byte of the row
 };

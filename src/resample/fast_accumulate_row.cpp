@@ -4,6 +4,7 @@
 #include "resample/accumulate_row.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -12,20 +13,38 @@ constexpr std::uint32_t BYTE_COLUMN_ROWS = 257;
 // The rows that an 8-bit counter of set pixels holds.
 constexpr std::uint32_t BIT_COLUMN_ROWS = 255;
 
-// For each byte value of a 1-bit row, a word whose 8-bit lane j is pixel j of the byte (0 or 1).
-// The leftmost pixel of a byte is its most significant bit.
-constexpr std::array<std::uint64_t, 256> spreadBits()
+// The bit planes of the 1-bit column counters: bit k of plane p is bit p of the counter of one
+// pixel, so BIT_PLANES planes count up to BIT_COLUMN_ROWS.
+constexpr std::size_t BIT_PLANES = 8;
+
+// A word of a 1-bit row loaded as it lies in memory has pixel j in bit 8 x (j / 8) + 7 - j % 8;
+// with its bytes reversed pixel j is bit 63 - j, and a run of pixels is a run of bits.
+std::uint64_t inPixelOrder(std::uint64_t word)
 {
-    std::array<std::uint64_t, 256> table{};
-    for (std::uint32_t value = 0; value < 256; ++value) {
-        for (std::uint32_t pixel = 0; pixel < 8; ++pixel) {
-            table[value] |= std::uint64_t{(value >> (7 - pixel)) & 1} << (8 * pixel);
-        }
+    std::uint64_t reversed = 0;
+    for (int byte = 0; byte < 8; ++byte, word >>= 8) {
+        reversed = reversed << 8 | (word & 0xFF);
     }
-    return table;
+    return reversed;
 }
 
-constexpr std::array<std::uint64_t, 256> SPREAD_BITS = spreadBits();
+// The bits of pixels from .. to - 1 (0 <= from < to <= 64) of a word in pixel order.
+std::uint64_t pixelMask(std::uint32_t from, std::uint32_t to)
+{
+    const std::uint64_t fromOn = ~std::uint64_t{0} >> from;
+    return to == 64 ? fromOn : fromOn & ~(~std::uint64_t{0} >> to);
+}
+
+// The bits set in a word, by summing neighbouring fields of growing width. std::popcount would
+// do, but without a popcount instruction in the baseline instruction set it becomes a library
+// call that costs more than these few operations.
+std::uint32_t onesIn(std::uint64_t word)
+{
+    word -= (word >> 1) & 0x5555555555555555;
+    word = (word & 0x3333333333333333) + ((word >> 2) & 0x3333333333333333);
+    word = (word + (word >> 4)) & 0x0F0F0F0F0F0F0F0F;
+    return static_cast<std::uint32_t>((word * 0x0101010101010101) >> 56);
+}
 
 void addPacked(PixelSum& cell, PackedColour sum)
 {
@@ -96,7 +115,8 @@ FastRowAccumulator::FastRowAccumulator(const BmpImage& image, const ScalePlan& p
     case 1:
         method_ = Method::BitColumns;
         rowsPerFlush_ = BIT_COLUMN_ROWS;
-        bitColumns_.assign((pixelsUsed_ + 7) / 8, 0);
+        planeWords_ = (pixelsUsed_ + 63) / 64;
+        bitPlanes_.assign(BIT_PLANES * planeWords_, 0);
         break;
     case 24:
         method_ = Method::TrueColourColumns;
@@ -174,12 +194,23 @@ void FastRowAccumulator::addTrueColourRow(const std::uint8_t* row)
     }
 }
 
+// Adds each pixel's bit into its counter, held across BIT_PLANES planes: each plane keeps the
+// sum bits and passes the carries on, 64 pixels per operation. The last word may reach past
+// the pixels of the row, into bits that no span reads.
 void FastRowAccumulator::addBitRow(const std::uint8_t* row)
 {
-    std::uint64_t* const columns = bitColumns_.data();
-    const std::size_t bytes = bitColumns_.size();
-    for (std::size_t i = 0; i < bytes; ++i) {
-        columns[i] += SPREAD_BITS[row[i]];
+    // The carries in a local array, which the compiler knows no store to the planes can touch,
+    // so that each plane is one loop of word operations that it can vectorize.
+    std::array<std::uint64_t, ROW_BUFFER_SIZE / 8> carries;
+    const std::size_t words = planeWords_;
+    std::memcpy(carries.data(), row, 8 * words);
+    for (std::size_t plane = 0; plane < BIT_PLANES; ++plane) {
+        std::uint64_t* const bits = bitPlanes_.data() + plane * words;
+        for (std::size_t word = 0; word < words; ++word) {
+            const std::uint64_t next = bits[word] & carries[word];
+            bits[word] ^= carries[word];
+            carries[word] = next;
+        }
     }
 }
 
@@ -235,24 +266,37 @@ void FastRowAccumulator::flushTrueColourColumns(AccumulatorRow& cells)
 
 void FastRowAccumulator::flushBitColumns(AccumulatorRow& cells)
 {
-    const auto onesAt = [this](std::uint32_t pixel) {
-        return static_cast<std::uint32_t>(bitColumns_[pixel / 8] >> (8 * (pixel % 8))) & 0xFF;
+    for (std::uint64_t& bits : bitPlanes_) {
+        bits = inPixelOrder(bits);
+    }
+    const auto planeWord = [this](std::size_t plane, std::uint32_t word) { return bitPlanes_[plane * planeWords_ + word]; };
+    const auto counterAt = [&](std::uint32_t pixel) {
+        std::uint32_t counter = 0;
+        for (std::size_t plane = 0; plane < BIT_PLANES; ++plane) {
+            counter |= static_cast<std::uint32_t>((planeWord(plane, pixel / 64) >> (63 - pixel % 64)) & 1) << plane;
+        }
+        return counter;
     };
     const PaletteEntry& zero = image_.palette[0];
     const PaletteEntry& one = image_.palette[1];
     for (std::uint16_t x = 0; x < spans_.outWidth; ++x) {
         const CellSpan& span = spans_.cells[x];
+        const std::uint32_t end = span.first + span.count;
         std::uint32_t ones = 0;
-        for (std::uint32_t pixel = span.first; pixel != span.first + span.count; ++pixel) {
-            ones += onesAt(pixel);
+        for (std::uint32_t word = span.first / 64; span.count != 0 && word <= (end - 1) / 64; ++word) {
+            const std::uint64_t mask = pixelMask(std::max(span.first, 64 * word) - 64 * word,
+                                                 std::min(end, 64 * word + 64) - 64 * word);
+            for (std::size_t plane = 0; plane < BIT_PLANES; ++plane) {
+                ones += onesIn(planeWord(plane, word) & mask) << plane;
+            }
         }
         if (span.lastPixelRepeats != 0) {
-            ones += span.lastPixelRepeats * onesAt(image_.sizeX - 1);
+            ones += span.lastPixelRepeats * counterAt(image_.sizeX - 1);
         }
         const std::uint32_t zeros = rowsPending_ * (span.count + span.lastPixelRepeats) - ones;
         cells[x].red += ones * one.red + zeros * zero.red;
         cells[x].green += ones * one.green + zeros * zero.green;
         cells[x].blue += ones * one.blue + zeros * zero.blue;
     }
-    std::fill(bitColumns_.begin(), bitColumns_.end(), 0);
+    std::fill(bitPlanes_.begin(), bitPlanes_.end(), 0);
 }

@@ -11,8 +11,8 @@
 //   24 bits: nothing is looked up, so the rows of a line are first added byte by byte into
 //     16-bit column sums (a loop the compiler turns into vector additions); the columns are
 //     gathered into the cells' spans only when the line is finished.
-//   1 bit: the same, with eight 8-bit column counters of set pixels in each 64-bit word; a
-//     cell's sum is ones x palette entry 1 + zeros x entry 0.
+//   1 bit: the same, with a counter of set pixels per column, kept as eight bit planes so that
+//     one word operation adds 64 pixels; a cell's sum is ones x entry 1 + zeros x entry 0.
 // Pending sums go into the cells before they could overflow and when the line is finished.
 // A plan whose spans are too long for the packed words is left to accumulateRow.
 #pragma once
@@ -80,5 +80,6 @@ private:
     std::array<PackedColour, 256> nibblePairs_{};
     std::array<PackedColour, LINE_BYTES> pendingSums_{};
     std::vector<std::uint16_t> byteColumns_;  // 24 bits: one sum per byte of the row
-    std::vector<std::uint64_t> bitColumns_;   // 1 bit: eight counters per byte of the row
+    std::vector<std::uint64_t> bitPlanes_;    // 1 bit: counters of set pixels, as bit planes
+    std::size_t planeWords_ = 0;              // 64-pixel words in each plane
 };

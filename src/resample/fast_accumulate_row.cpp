@@ -11,10 +11,10 @@ namespace {
 // 65535 / 255: the rows of 255 that a 16-bit column sum holds.
 constexpr std::uint32_t BYTE_COLUMN_ROWS = 257;
 // The rows that an 8-bit counter of set pixels holds.
-constexpr std::uint32_t BIT_COLUMN_ROWS = 255;
+constexpr std::uint32_t BIT_PLANE_ROWS = 255;
 
 // The bit planes of the 1-bit column counters: bit k of plane p is bit p of the counter of one
-// pixel, so BIT_PLANES planes count up to BIT_COLUMN_ROWS.
+// pixel, so BIT_PLANES planes count up to BIT_PLANE_ROWS.
 constexpr std::size_t BIT_PLANES = 8;
 
 // A word of a 1-bit row loaded as it lies in memory has pixel j in bit 8 x (j / 8) + 7 - j % 8;
@@ -113,8 +113,8 @@ FastRowAccumulator::FastRowAccumulator(const BmpImage& image, const ScalePlan& p
     }
     switch (image.bitCount) {
     case 1:
-        method_ = Method::BitColumns;
-        rowsPerFlush_ = BIT_COLUMN_ROWS;
+        method_ = Method::BitPlanes;
+        rowsPerFlush_ = BIT_PLANE_ROWS;
         planeWords_ = (pixelsUsed_ + 63) / 64;
         bitPlanes_.assign(BIT_PLANES * planeWords_, 0);
         break;
@@ -143,7 +143,7 @@ void FastRowAccumulator::accumulateRow(std::span<const std::uint8_t, ROW_BUFFER_
     case Method::Reference: ::accumulateRow(rowBuffer, image_, plan_, cells); return;
     case Method::Palette: image_.bitCount == 8 ? addEightBitRow(row) : addFourBitRow(row); break;
     case Method::TrueColourColumns: addTrueColourRow(row); break;
-    case Method::BitColumns: addBitRow(row); break;
+    case Method::BitPlanes: addBitRow(row); break;
     }
     if (++rowsPending_ == rowsPerFlush_) {
         flush(cells);
@@ -220,7 +220,7 @@ void FastRowAccumulator::flush(AccumulatorRow& cells)
     case Method::Reference: break;
     case Method::Palette: flushPalette(cells); break;
     case Method::TrueColourColumns: flushTrueColourColumns(cells); break;
-    case Method::BitColumns: flushBitColumns(cells); break;
+    case Method::BitPlanes: flushBitPlanes(cells); break;
     }
     for (std::uint16_t x = 0; x < spans_.outWidth; ++x) {
         const CellSpan& span = spans_.cells[x];
@@ -264,7 +264,7 @@ void FastRowAccumulator::flushTrueColourColumns(AccumulatorRow& cells)
     std::fill(byteColumns_.begin(), byteColumns_.end(), 0);
 }
 
-void FastRowAccumulator::flushBitColumns(AccumulatorRow& cells)
+void FastRowAccumulator::flushBitPlanes(AccumulatorRow& cells)
 {
     for (std::uint64_t& bits : bitPlanes_) {
         bits = inPixelOrder(bits);

@@ -57,7 +57,7 @@ public:
     void finishLine(AccumulatorRow& cells);
 
 private:
-    enum class Method { Reference, Palette, TrueColourColumns, BitColumns };
+    enum class Method { Reference, Palette, TrueColourColumns, BitPlanes };
 
     void addEightBitRow(const std::uint8_t* row);
     void addFourBitRow(const std::uint8_t* row);
@@ -66,7 +66,7 @@ private:
     void flush(AccumulatorRow& cells);
     void flushPalette(AccumulatorRow& cells);
     void flushTrueColourColumns(AccumulatorRow& cells);
-    void flushBitColumns(AccumulatorRow& cells);
+    void flushBitPlanes(AccumulatorRow& cells);
 
     const BmpImage& image_;
     const ScalePlan& plan_;

@@ -12,16 +12,16 @@ std::size_t BlockReadSource::readAt(std::uint64_t offset, std::span<std::uint8_t
     previousEnd_ = end;
 
     if (!blockHolds(offset, destination.size())) {
-        if (destination.size() > block_.size() || !(continuesDown || continuesUp)) {
+        if (destination.size() > blockBytes_ || !(continuesDown || continuesUp)) {
             return source_.readAt(offset, destination);
         }
-        fillBlock(continuesDown ? end - std::min<std::uint64_t>(end, block_.size()) : offset);
+        fillBlock(continuesDown ? end - std::min<std::uint64_t>(end, blockBytes_) : offset);
     }
     // After a fill the block may still stop short of the read, at the end of the source; the
     // read then gets what the source has, as it would have directly.
     const auto skip = static_cast<std::size_t>(offset - blockStart_);
     const std::size_t count = blockFilled_ > skip ? std::min(destination.size(), blockFilled_ - skip) : 0;
-    std::copy_n(block_.begin() + static_cast<std::ptrdiff_t>(skip), count, destination.begin());
+    std::copy_n(block_.get() + skip, count, destination.begin());
     return count;
 }
 
@@ -33,5 +33,5 @@ bool BlockReadSource::blockHolds(std::uint64_t offset, std::size_t count) const
 void BlockReadSource::fillBlock(std::uint64_t start)
 {
     blockStart_ = start;
-    blockFilled_ = source_.readAt(start, block_);
+    blockFilled_ = source_.readAt(start, std::span(block_.get(), blockBytes_));
 }

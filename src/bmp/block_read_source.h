@@ -11,15 +11,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
-#include <vector>
 
 inline constexpr std::size_t READ_BLOCK_BYTES = 256 * 1024;
 
 class BlockReadSource : public ByteSource {
 public:
     explicit BlockReadSource(ByteSource& source, std::size_t blockBytes = READ_BLOCK_BYTES)
-        : source_(source), block_(blockBytes)
+        : source_(source), block_(std::make_unique_for_overwrite<std::uint8_t[]>(blockBytes)), blockBytes_(blockBytes)
     {
     }
 
@@ -31,7 +31,10 @@ private:
     void fillBlock(std::uint64_t start);
 
     ByteSource& source_;
-    std::vector<std::uint8_t> block_;
+    // Left uninitialised: a run that never fills a block (the left parts of wide rows) should not
+    // pay for clearing it.
+    std::unique_ptr<std::uint8_t[]> block_;
+    std::size_t blockBytes_;
     std::uint64_t blockStart_ = 0;
     std::size_t blockFilled_ = 0;  // bytes of the block that the source delivered
     bool hasPrevious_ = false;

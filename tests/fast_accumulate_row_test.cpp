@@ -174,10 +174,8 @@ TEST(FastRowAccumulator, MatchesAccumulateRowOnPlansThatPlanScalingDoesNotMake)
     }
 }
 
-TEST(FastRowAccumulator, LeavesTheCellsAloneUntilTheLineIsFinishedOnlyWhenItMust)
+TEST(FastRowAccumulator, FinishLineAddsTheWaitingSumsOnce)
 {
-    // Whatever waits inside, the cells are complete after finishLine, and a second line starts
-    // from nothing: finishing twice adds nothing twice.
     std::mt19937 random(99);
     const BmpImage image = randomImage(640, 480, 24, random);
     Settings settings;

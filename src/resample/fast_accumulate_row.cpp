@@ -4,6 +4,7 @@
 #include "resample/accumulate_row.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -204,7 +205,9 @@ void FastRowAccumulator::addBitRow(const std::uint8_t* row)
     std::array<std::uint64_t, ROW_BUFFER_SIZE / 8> carries;
     const std::size_t words = planeWords_;
     std::memcpy(carries.data(), row, 8 * words);
-    for (std::size_t plane = 0; plane < BIT_PLANES; ++plane) {
+    // With this row no counter exceeds rowsPending_ + 1, so no carry reaches the planes above.
+    const auto planesReached = static_cast<std::size_t>(std::bit_width(rowsPending_ + 1));
+    for (std::size_t plane = 0; plane < planesReached; ++plane) {
         std::uint64_t* const bits = bitPlanes_.data() + plane * words;
         for (std::size_t word = 0; word < words; ++word) {
             const std::uint64_t next = bits[word] & carries[word];

@@ -2,30 +2,31 @@
 
 #include "app/row_walk.h"
 #include "encode/encode_line.h"
-#include "resample/accumulate_row.h"
 
 #include <algorithm>
 #include <cstdio>
 
 Conversion::Conversion(const Settings& settings, const BmpImage& image, const ScalePlan& plan)
-    : settings_(settings), image_(image), plan_(plan), rowBuffer_(std::max(ROW_BUFFER_SIZE, plan.readBytes))
+    : settings_(settings),
+      image_(image),
+      plan_(plan),
+      accumulator_(image, plan),
+      rowBuffer_(std::max(ROW_BUFFER_SIZE, plan.readBytes))
 {
 }
 
 void Conversion::convertLines(RowSource& rows, ByteSink& output)
 {
-    // Only the bytes read are handed on, so that a checked build catches a pixel fetched from
-    // beyond them.
-    const std::span<const std::uint8_t> rowRead = std::span(rowBuffer_).first(plan_.readBytes);
     walkRows(
         plan_, image_.sizeY, [&](std::uint32_t r) { rows.readSourceRow(r, rowBuffer_); },
-        [&] { accumulateRow(rowRead, image_, plan_, cells_); },
+        [&] { accumulator_.accumulateRow(rowBuffer_, cells_); },
         [&](std::uint16_t lineIndex) { completeLine(lineIndex, output); });
 }
 
 void Conversion::completeLine(std::uint16_t lineIndex, ByteSink& output)
 {
     const auto lineParity = static_cast<std::uint8_t>(lineIndex & 1);
+    accumulator_.finishLine(cells_);
     encodeLine(settings_.quality, lineParity, plan_.outWidth, LineEncoderBuffers{cells_, line_, carry_});
     output.write(line_);
     cells_.clear();

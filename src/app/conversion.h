@@ -12,6 +12,7 @@
 #include "encode/diffusion_carry.h"
 #include "encode/output_line.h"
 #include "resample/accumulator_row.h"
+#include "resample/fast_accumulate_row.h"
 #include "resample/scale_plan.h"
 
 #include <cstdint>
@@ -31,6 +32,7 @@ private:
     const Settings& settings_;
     const BmpImage& image_;
     const ScalePlan& plan_;
+    FastRowAccumulator accumulator_;
     std::vector<std::uint8_t> rowBuffer_;
     AccumulatorRow cells_;
     OutputLine line_{};

@@ -3,6 +3,7 @@
 #include "app/command_line.h"
 #include "app/conversion.h"
 #include "app/fatal.h"
+#include "bmp/block_read_source.h"
 #include "bmp/read_bmp_header.h"
 #include "bsave/bsave_header.h"
 #include "bsave/safe_output_file.h"
@@ -63,7 +64,9 @@ std::unique_ptr<RowSource> openRowSource(const PreparedPicture& picture, ByteSou
 void convertPicture(const Settings& settings, const PreparedPicture& picture, ByteSource& input, ByteSink& output)
 {
     writeBsaveHeader(output, picture.plan.outLines);
-    const std::unique_ptr<RowSource> rows = openRowSource(picture, input);
+    // Rows stored one after another are read in large blocks instead of one call per row.
+    BlockReadSource blocks(input);
+    const std::unique_ptr<RowSource> rows = openRowSource(picture, blocks);
     Conversion(settings, picture.image, picture.plan).convertLines(*rows, output);
 }
 

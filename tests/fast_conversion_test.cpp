@@ -1,0 +1,104 @@
+// The line loop with the fast accumulation must write the same file as the plain loop: every
+// sampled row added with accumulateRow, each finished line encoded and written. This checks that
+// the pending sums reach the cells before each line is encoded, and that nothing of one line
+// leaks into the next.
+#include "app/convert_picture.h"
+#include "bmp/row_source.h"
+#include "bsave/bsave_header.h"
+#include "encode/encode_line.h"
+#include "resample/accumulate_row.h"
+#include "resample/ratio_stepper.h"
+#include "support/bmp_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::uint8_t> plainLoopFile(const PreparedPicture& picture, const std::vector<std::uint8_t>& file)
+{
+    const BmpImage& image = picture.image;
+    const ScalePlan& plan = picture.plan;
+    MemorySource source(file);
+    BmpRowReader rows(source, image, plan.readBytes);
+    std::vector<std::uint8_t> row(ROW_BUFFER_SIZE);
+    AccumulatorRow cells;
+    OutputLine line{};
+    DiffusionCarry carry;
+    const auto header = bsaveHeader(plan.outLines);
+    std::vector<std::uint8_t> written(header.begin(), header.end());
+    RatioStepper stepper(plan.srcStepY, plan.dstStepY);
+    rows.readSourceRow(0, row);
+    while (stepper.destinationIndex < plan.outLines) {
+        if (stepper.sourceIndex <= image.sizeY) {
+            accumulateRow(row, image, plan, cells);
+        }
+        if (stepper.advanceSource() && stepper.sourceIndex < image.sizeY) {
+            rows.readSourceRow(stepper.sourceIndex, row);
+        }
+        if (stepper.advanceDestination()) {
+            const auto lineParity = static_cast<std::uint8_t>((stepper.destinationIndex - 1) & 1);
+            encodeLine(1, lineParity, plan.outWidth, LineEncoderBuffers{cells, line, carry});
+            written.insert(written.end(), line.begin(), line.end());
+            cells.clear();
+        }
+    }
+    return written;
+}
+
+std::vector<std::uint8_t> pictureFile(std::uint32_t width, std::uint32_t height, std::uint8_t bitCount)
+{
+    BmpBuilder builder(width, height, bitCount);
+    if (bitCount == 24) {
+        builder.fill([](std::uint32_t x, std::uint32_t y) {
+            return RgbColour{static_cast<std::uint8_t>(x * 37 + y), static_cast<std::uint8_t>(y * 11 ^ x),
+                             static_cast<std::uint8_t>((x + 3) * (y + 5))};
+        });
+        return builder.bytes();
+    }
+    const std::size_t colours = std::size_t{1} << bitCount;
+    for (std::size_t index = 0; index < colours; ++index) {
+        builder.colour(index, RgbColour{static_cast<std::uint8_t>(index * 97), static_cast<std::uint8_t>(255 - index * 13),
+                                        static_cast<std::uint8_t>(index * index)});
+    }
+    for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+            builder.index(x, y, static_cast<std::uint8_t>((x * 5 + y * 3 + x * y) % colours));
+        }
+    }
+    return builder.bytes();
+}
+
+TEST(Conversion, WritesWhatThePlainLoopWrites)
+{
+    struct Picture {
+        std::uint32_t width;
+        std::uint32_t height;
+    };
+    const Picture pictures[] = {{37, 23}, {300, 500}, {640, 401}, {1, 700}, {700, 1}};
+    const std::uint8_t aspects[][2] = {{5, 4}, {9, 1}, {1, 9}};
+    for (const std::uint8_t bitCount : {1, 4, 8, 24}) {
+        for (const Picture& picture : pictures) {
+            const std::vector<std::uint8_t> file = pictureFile(picture.width, picture.height, bitCount);
+            for (const std::uint8_t mode : {1, 2, 3}) {
+                for (const auto& aspect : aspects) {
+                    Settings settings;
+                    settings.mode = mode;
+                    settings.aspectX = aspect[0];
+                    settings.aspectY = aspect[1];
+                    MemorySource input(file);
+                    const PreparedPicture prepared = preparePicture(settings, input);
+                    MemorySink output;
+                    convertPicture(settings, prepared, input, output);
+                    EXPECT_EQ(output.bytes(), plainLoopFile(prepared, file))
+                        << picture.width << " x " << picture.height << " at " << int{bitCount} << " bits, /M"
+                        << int{mode} << " /X" << int{aspect[0]} << " /Y" << int{aspect[1]};
+                }
+            }
+        }
+    }
+}
+
+}  // namespace

@@ -1,7 +1,7 @@
 #include "app/conversion.h"
 #include "app/row_walk.h"
 #include "support/bmp_builder.h"
-#include "support/encoder_fixtures.h"
+#include "support/conversion_run.h"
 
 #include "support/index_range.h"
 
@@ -156,7 +156,7 @@ TEST(Conversion, AOneRowPictureFillsTheWholeStretchedScreen)
     builder.pixel(0, 0, {255, 0, 0}).pixel(1, 0, {0, 255, 0}).pixel(2, 0, {0, 0, 255});
     Settings settings;
     settings.mode = 2;
-    const std::vector<std::uint8_t> file = convertInMemory(settings, builder.bytes());
+    const std::vector<std::uint8_t> file = convertToScreenFile(settings, builder.bytes()).file;
     ASSERT_EQ(file.size(), 7U + 212 * 256);
     const std::vector<std::uint8_t> firstLine(file.begin() + 7, file.begin() + 7 + 256);
     for (std::size_t x = 0; x < 256; ++x) {

@@ -2,6 +2,7 @@
 
 #include "app/settings.h"
 #include "support/bmp_builder.h"
+#include "support/conversion_run.h"
 #include "support/encoder_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -254,7 +255,7 @@ TEST(Sc8Diffusion, WritesTheErrorCarriedDownThePicture)
 {
     const std::vector<std::uint8_t> bmp =
         BmpBuilder(4, 3, 24).fill([](std::uint32_t, std::uint32_t) { return RgbColour{100, 100, 100}; }).bytes();
-    EXPECT_EQ(convertInMemory(settingsFor(1, 3), bmp),  // /M1 /Q3
+    EXPECT_EQ(convertToScreenFile(conversionSettings(1, 3), bmp).file,  // /M1 /Q3
               expectedScreenFile({{0x6D, 0x6D, 0x6D, 0x6D}, {0x6D, 0x49, 0x6D, 0x4A}, {0x6D, 0x6D, 0x6E, 0x6D}}));
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/settings.h"
 #include "support/bmp_builder.h"
+#include "support/conversion_run.h"
 #include "support/encoder_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -115,7 +116,7 @@ TEST(Sc8Pseudo, WritesTheCheckerboardOverTheWholePicture)
     const RgbColour row[] = {{200, 100, 50}, {128, 128, 128}, {20, 20, 40}, {100, 200, 150}};
     const std::vector<std::uint8_t> bmp =
         BmpBuilder(4, 2, 24).fill([&](std::uint32_t x, std::uint32_t) { return row[x]; }).bytes();
-    EXPECT_EQ(convertInMemory(settingsFor(1, 2), bmp),  // /M1 /Q2
+    EXPECT_EQ(convertToScreenFile(conversionSettings(1, 2), bmp).file,  // /M1 /Q2
               expectedScreenFile({{0x74, 0x72, 0x20, 0xAE}, {0x59, 0x8D, 0x05, 0xCA}}));
 }
 

@@ -22,6 +22,12 @@ std::string programName(std::string_view programPath)
     return name.empty() ? "(T^T)" : std::string(name);
 }
 
+// Element 0 of the argument vector, which may be missing or empty.
+std::string_view programPathOf(int argc, const char* const* argv)
+{
+    return argc > 0 && argv[0] ? argv[0] : "";
+}
+
 // --help and --version are looked for before any option is tested, so they work whatever
 // else the command line holds.
 void answerHelpOrVersion(int argc, const char* const* argv)
@@ -32,7 +38,7 @@ void answerHelpOrVersion(int argc, const char* const* argv)
             return;
         }
         if (argument == "--help") {
-            throw ProgramExit(usageText(argv[0] ? argv[0] : ""), 0);
+            throw ProgramExit(usageText(programPathOf(argc, argv)), 0);
         }
         if (argument == "--version") {
             throw ProgramExit(versionText(), 0);
@@ -109,7 +115,7 @@ Settings parseCommandLine(int argc, const char* const* argv)
         settings.outputName = fileNames[1];
     }
     if (fileNames.empty()) {
-        throw ProgramExit(usageText(argc > 0 && argv[0] ? argv[0] : ""), EXIT_STATUS_FAILURE);
+        throw ProgramExit(usageText(programPathOf(argc, argv)), EXIT_STATUS_FAILURE);
     }
     return settings;
 }

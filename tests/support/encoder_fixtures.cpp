@@ -1,9 +1,5 @@
 #include "support/encoder_fixtures.h"
 
-#include "app/convert_picture.h"
-#include "bmp/byte_source.h"
-#include "bsave/byte_sink.h"
-
 #include <algorithm>
 
 AccumulatorRow uniformCells(Colour colour, std::uint16_t width)
@@ -13,23 +9,6 @@ AccumulatorRow uniformCells(Colour colour, std::uint16_t width)
         cells[x].add(colour);
     }
     return cells;
-}
-
-Settings settingsFor(std::uint8_t mode, std::uint8_t quality)
-{
-    Settings settings;
-    settings.mode = mode;
-    settings.quality = quality;
-    return settings;
-}
-
-std::vector<std::uint8_t> convertInMemory(const Settings& settings, std::vector<std::uint8_t> bmp)
-{
-    MemorySource input(std::move(bmp));
-    const PreparedPicture picture = preparePicture(settings, input);
-    MemorySink output;
-    convertPicture(settings, picture, input, output);
-    return output.bytes();
 }
 
 std::vector<std::uint8_t> expectedScreenFile(const std::vector<std::vector<std::uint8_t>>& lines)

@@ -1,13 +1,13 @@
 // The line loop with the fast accumulation must write the same file as the plain loop: every
-// sampled row added with accumulateRow, each finished line encoded and written. This checks that
+// sampled row of the same walk added with accumulateRow, each finished line encoded and written. This checks that
 // the pending sums reach the cells before each line is encoded, and that nothing of one line
 // leaks into the next.
 #include "app/convert_picture.h"
+#include "app/row_walk.h"
 #include "bmp/row_source.h"
 #include "bsave/bsave_header.h"
 #include "encode/encode_line.h"
 #include "resample/accumulate_row.h"
-#include "resample/ratio_stepper.h"
 #include "support/bmp_builder.h"
 
 #include <gtest/gtest.h>
@@ -29,22 +29,15 @@ std::vector<std::uint8_t> plainLoopFile(const PreparedPicture& picture, const st
     DiffusionCarry carry;
     const auto header = bsaveHeader(plan.outLines);
     std::vector<std::uint8_t> written(header.begin(), header.end());
-    RatioStepper stepper(plan.srcStepY, plan.dstStepY);
-    rows.readSourceRow(0, row);
-    while (stepper.destinationIndex < plan.outLines) {
-        if (stepper.sourceIndex <= image.sizeY) {
-            accumulateRow(row, image, plan, cells);
-        }
-        if (stepper.advanceSource() && stepper.sourceIndex < image.sizeY) {
-            rows.readSourceRow(stepper.sourceIndex, row);
-        }
-        if (stepper.advanceDestination()) {
-            const auto lineParity = static_cast<std::uint8_t>((stepper.destinationIndex - 1) & 1);
+    walkRows(
+        plan, image.sizeY, [&](std::uint32_t r) { rows.readSourceRow(r, row); },
+        [&] { accumulateRow(row, image, plan, cells); },
+        [&](std::uint16_t lineIndex) {
+            const auto lineParity = static_cast<std::uint8_t>(lineIndex & 1);
             encodeLine(1, lineParity, plan.outWidth, LineEncoderBuffers{cells, line, carry});
             written.insert(written.end(), line.begin(), line.end());
             cells.clear();
-        }
-    }
+        });
     return written;
 }
 

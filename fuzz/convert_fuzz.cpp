@@ -5,40 +5,36 @@
 // and /Y, each from its full range. When the top bit of the last byte is set, the picture is the
 // input followed by zero bytes up to 256 KiB, so that a bare header can stand for a picture far
 // larger than the fuzzer's inputs (16383 pixels wide or tall). Every outcome must be one of two:
-//   - a refusal: ProgramExit with one of the program's messages and status 1, before any byte
-//     of output exists;
+//   - a refusal: a Failure with one of the messages that refuse a picture, before any byte of
+//     output exists;
 //   - a screen file of 7 + 256 x outLines bytes with the BSAVE header for outLines, bytes behind
 //     the last encoded group of every line untouched (zero), and nothing on the console (an
 //     empty accumulator cell prints a notice, and no plan may leave a cell empty).
 // Anything else (a sanitizer report, another exception, a failed check) is a finding.
 #include "app/convert_picture.h"
-#include "app/fatal.h"
-#include "app/messages.h"
 #include "app/settings.h"
-#include "bmp/byte_source.h"
-#include "bsave/byte_sink.h"
-#include "encode/encode_line.h"
+#include "core/bsave_header.h"
+#include "core/failure.h"
+#include "core/screen_geometry.h"
+#include "io/byte_source.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <span>
-#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
 
+using namespace kavrilo;
+
 namespace {
 
 constexpr int QUALITIES = 6;
 constexpr std::size_t EXTENDED_PICTURE_BYTES = std::size_t{256} << 10;
-
-// A quality whose encoder is not wired into encodeLine yet ends every line with "???"; for such
-// a quality that refusal is expected, for every other one it is a finding.
-std::array<bool, QUALITIES + 1> wiredQualities;
 
 void require(bool condition, const char* what)
 {
@@ -48,15 +44,19 @@ void require(bool condition, const char* what)
     }
 }
 
-// Any text of the message table; the scan runs past the last message in case more are added.
-bool isProgramMessage(std::string_view text)
+// The messages with which the converter refuses a picture.
+bool refusesAPicture(Message message)
 {
-    for (int message = 0; message < 256; ++message) {
-        if (text == messageText(static_cast<Message>(message))) {
-            return true;
-        }
+    switch (message) {
+    case Message::FileReadError:
+    case Message::NotBmpFile:
+    case Message::NotSupportedColorMode:
+    case Message::TooLargeSizeX:
+    case Message::TooLargeSizeY:
+    case Message::SizeXIsZero:
+    case Message::SizeYIsZero: return true;
+    default: return false;
     }
-    return false;
 }
 
 // Rows read straight from memory, with nothing to decode (biCompression 0).
@@ -108,41 +108,17 @@ std::uint64_t consoleBytes()
     return static_cast<std::uint64_t>(status.st_size);
 }
 
-void resetConsole()
-{
-    require(::ftruncate(STDOUT_FILENO, 0) == 0, "cannot reset the console capture");
-    ::lseek(STDOUT_FILENO, 0, SEEK_SET);
-}
-
-void findWiredQualities()
-{
-    for (int quality = 1; quality <= QUALITIES; ++quality) {
-        AccumulatorRow cells;
-        for (auto& cell : cells.cells) {
-            cell.count = 1;
-        }
-        OutputLine line{};
-        DiffusionCarry carry;
-        try {
-            encodeLine(static_cast<std::uint8_t>(quality), 0, LINE_BYTES, LineEncoderBuffers{cells, line, carry});
-            wiredQualities[quality] = true;
-        } catch (const ProgramExit&) {
-            wiredQualities[quality] = false;
-        }
-    }
-}
-
 void checkScreenFile(const std::vector<std::uint8_t>& file, const PreparedPicture& picture)
 {
-    const ScalePlan& plan = picture.plan;
+    const ScalePlan& plan = picture.plan();
     require(plan.outLines >= 1 && plan.outLines <= SCREEN_LINES, "outLines out of range");
     require(plan.outWidth >= 1 && plan.outWidth <= LINE_BYTES, "outWidth out of range");
     require(file.size() == 7 + std::size_t{LINE_BYTES} * plan.outLines, "wrong file length");
 
-    const unsigned endAddress = plan.outLines * 256U - 1;
-    const std::array<std::uint8_t, 7> header{0xFE, 0, 0, static_cast<std::uint8_t>(endAddress & 0xFF),
-                                             static_cast<std::uint8_t>(endAddress >> 8), 0, 0};
-    require(std::equal(header.begin(), header.end(), file.begin()), "wrong BSAVE header");
+    const BsaveHeader header = parseBsaveHeader(std::span(file).first<BSAVE_HEADER_BYTES>());
+    require(header.type == BSAVE_TYPE && header.startAddress == 0 && header.executionAddress == 0 &&
+                header.endAddress == plan.outLines * 256U - 1,
+            "wrong BSAVE header");
 
     // SCREEN 12 encoders fill whole groups of four pixels; nothing writes behind the last group.
     const std::size_t encoded = (plan.outWidth + 3U) / 4U * 4U;
@@ -162,9 +138,9 @@ constexpr std::uint64_t PIXEL_BUDGET = std::uint64_t{1} << 23;
 std::uint64_t decodedPixels(const Settings& settings, const PreparedPicture& prepared)
 {
     const std::uint64_t rows =
-        settings.mode == 1 ? std::min<std::uint64_t>(prepared.image.sizeY, prepared.plan.outLines + 1U)
-                           : prepared.image.sizeY;
-    return rows * prepared.image.sizeX;
+        settings.mode == 1 ? std::min<std::uint64_t>(prepared.picture().sizeY, prepared.plan().outLines + 1U)
+                           : prepared.picture().sizeY;
+    return rows * prepared.picture().sizeX;
 }
 
 }  // namespace
@@ -172,8 +148,6 @@ std::uint64_t decodedPixels(const Settings& settings, const PreparedPicture& pre
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     captureConsole();
-    findWiredQualities();
-    resetConsole();
     return 0;
 }
 
@@ -185,38 +159,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool uncompressedBmp = isUncompressedBmp(picture);
     MemorySource source(std::move(picture));
 
-    PreparedPicture prepared;
+    std::optional<PreparedPicture> prepared;
     try {
-        prepared = preparePicture(settings, source);
-    } catch (const ProgramExit& exit) {
-        require(exit.status() == EXIT_STATUS_FAILURE, "a refusal with status 0");
-        require(isProgramMessage(exit.text()) && exit.text() != messageText(Message::Unreachable),
-                "a refusal without one of the program's messages, or with \"???\"");
+        prepared.emplace(settings, source);
+    } catch (const Failure& failure) {
+        require(refusesAPicture(failure.message()), "a refusal without one of the messages that refuse a picture");
         require(consoleBytes() == 0, "console text before a refusal");
         return 0;
     }
 
-    if (decodedPixels(settings, prepared) > PIXEL_BUDGET) {
+    if (decodedPixels(settings, *prepared) > PIXEL_BUDGET) {
         return 0;
     }
 
-    MemorySink output;
+    std::vector<std::uint8_t> file;
     try {
-        convertPicture(settings, prepared, source, output);
-    } catch (const ProgramExit& exit) {
+        file = convertPicture(settings, *prepared);
+    } catch (const Failure& failure) {
         require(consoleBytes() == 0, "console text before a refusal during the conversion");
-        if (exit.text() == messageText(Message::Unreachable)) {
-            require(!wiredQualities[settings.quality], "\"???\" from a quality that exists");
-        } else {
-            // An uncompressed BMP in memory that passed every test has nothing left to fail on;
-            // a compressed picture may find a damaged stream only while decoding it.
-            require(!uncompressedBmp, "an uncompressed BMP that passed every test was refused");
-            require(isProgramMessage(exit.text()) && exit.status() == EXIT_STATUS_FAILURE,
-                    "a refusal during the conversion without one of the program's messages");
-        }
+        // An uncompressed BMP in memory that passed every test has nothing left to fail on;
+        // a compressed picture may find a damaged stream only while decoding it.
+        require(!uncompressedBmp, "an uncompressed BMP that passed every test was refused");
+        require(refusesAPicture(failure.message()),
+                "a refusal during the conversion without one of the messages that refuse a picture");
         return 0;
     }
     require(consoleBytes() == 0, "console text during a conversion (an empty cell?)");
-    checkScreenFile(output.bytes(), prepared);
+    checkScreenFile(file, *prepared);
     return 0;
 }

@@ -1,4 +1,3 @@
-#include "bmp/read_bmp_header.h"
 #include "resample/accumulate_row.h"
 #include "support/bmp_builder.h"
 
@@ -6,17 +5,23 @@
 
 #include <vector>
 
+using namespace kavrilo;
+
 namespace {
 
-BmpImage imageOf(std::uint32_t width, std::uint8_t bitCount)
+// A picture of one row at 1, 4 or 8 bits, or 24 bits stored blue, green, red as a BMP stores it.
+Picture imageOf(std::uint32_t width, std::uint8_t bitCount)
 {
-    BmpImage image;
+    Picture image;
     image.sizeX = width;
     image.sizeY = 1;
-    image.bitCount = bitCount;
+    image.rowForm = bitCount == 1   ? RowForm::Indexed1
+                    : bitCount == 4 ? RowForm::Indexed4
+                    : bitCount == 8 ? RowForm::Indexed8
+                                    : RowForm::BlueGreenRed;
     for (std::size_t entry = 0; entry < 256; ++entry) {
-        image.palette[entry] = PaletteEntry{static_cast<std::uint8_t>(entry), static_cast<std::uint8_t>(entry + 1),
-                                            static_cast<std::uint8_t>(entry + 2), 0};
+        image.palette[entry] = Colour{static_cast<std::uint8_t>(entry + 2), static_cast<std::uint8_t>(entry + 1),
+                                      static_cast<std::uint8_t>(entry)};
     }
     return image;
 }
@@ -44,6 +49,9 @@ TEST(ReadPixel, EveryBitDepth)
     const std::vector<std::uint8_t> bgr{10, 20, 30, 1, 2, 3};
     EXPECT_EQ(readPixel(bgr, imageOf(2, 24), 0), (Colour{30, 20, 10}));
     EXPECT_EQ(readPixel(bgr, imageOf(2, 24), 1), (Colour{3, 2, 1}));
+    Picture redFirst = imageOf(2, 24);
+    redFirst.rowForm = RowForm::RedGreenBlue;
+    EXPECT_EQ(readPixel(bgr, redFirst, 0), (Colour{10, 20, 30}));
 }
 
 ScalePlan planOf(std::uint32_t srcStepX, std::uint32_t dstStepX, std::uint16_t outWidth)

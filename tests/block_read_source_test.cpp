@@ -1,12 +1,14 @@
 // BlockReadSource must answer every read exactly as its source would, whatever the pattern of
 // reads, and must fetch whole blocks only for runs of adjacent reads.
-#include "bmp/block_read_source.h"
+#include "io/block_read_source.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+using namespace kavrilo;
 
 namespace {
 

@@ -1,12 +1,14 @@
-#include "app/fatal.h"
-#include "bmp/read_bmp_header.h"
-#include "bmp/row_source.h"
+#include "core/failure.h"
+#include "bmp/bmp_header.h"
+#include "bmp/bmp_reader.h"
 #include "support/bmp_builder.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+using namespace kavrilo;
 
 namespace {
 
@@ -16,8 +18,8 @@ std::string headerOutcome(const std::vector<std::uint8_t>& bytes)
     MemorySource source(bytes);
     try {
         readBmpHeader(source);
-    } catch (const ProgramExit& exit) {
-        return std::string(exit.text());
+    } catch (const Failure& failure) {
+        return std::string(failure.what());
     }
     return "";
 }
@@ -153,8 +155,8 @@ TEST(BmpRows, AreFetchedFromTheBottomUpStorage)
         }
     }
     MemorySource source(builder.bytes());
-    const BmpImage image = readBmpHeader(source);
-    BmpRowReader reader(source, image, 4);
+    BmpReader reader(source);
+    reader.prepareRows(4);
     std::vector<std::uint8_t> buffer(ROW_BUFFER_SIZE, 0xAA);
     for (std::uint32_t r = 0; r < 3; ++r) {
         reader.readSourceRow(r, buffer);
@@ -165,18 +167,46 @@ TEST(BmpRows, AreFetchedFromTheBottomUpStorage)
     }
 }
 
+// A file that loses bytes after it was tested, as a file being overwritten does.
+class ShrinkingSource : public ByteSource {
+public:
+    explicit ShrinkingSource(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
+    void shrinkBy(std::size_t count) { bytes_.resize(bytes_.size() - count); }
+
+    std::uint64_t size() const override { return bytes_.size(); }
+    std::size_t readAt(std::uint64_t offset, std::span<std::uint8_t> destination) override
+    {
+        return MemorySource(bytes_).readAt(offset, destination);
+    }
+
+private:
+    std::vector<std::uint8_t> bytes_;
+};
+
 TEST(BmpRows, AShortReadEndsTheRun)
 {
-    BmpBuilder builder(4, 2, 24);
-    std::vector<std::uint8_t> bytes = builder.bytes();
-    MemorySource whole(bytes);
-    const BmpImage image = readBmpHeader(whole);
-    bytes.resize(bytes.size() - 1);  // the top row, stored last, loses its final byte
-    MemorySource shrunk(bytes);
-    BmpRowReader reader(shrunk, image, 12);
+    ShrinkingSource source(BmpBuilder(4, 2, 24).bytes());
+    BmpReader reader(source);
+    reader.prepareRows(12);
+    source.shrinkBy(1);  // the top row, stored last, loses its final byte
     std::vector<std::uint8_t> buffer(ROW_BUFFER_SIZE);
     reader.readSourceRow(1, buffer);
-    EXPECT_THROW(reader.readSourceRow(0, buffer), ProgramExit);
+    EXPECT_THROW(reader.readSourceRow(0, buffer), Failure);
+}
+
+TEST(BmpRows, RowsToReadMustFitTheRowBuffer)
+{
+    MemorySource widest(BmpBuilder(5461, 1, 24).bytes());
+    BmpReader fits(widest);
+    EXPECT_NO_THROW(fits.prepareRows(16384));
+    MemorySource wider(BmpBuilder(5462, 1, 24).bytes());
+    BmpReader reader(wider);
+    try {
+        reader.prepareRows(16388);  // 5462 pixels at 24 bits, as /M2 and /M3 read them
+        ADD_FAILURE() << "5462 pixels at 24 bits accepted";
+    } catch (const Failure& failure) {
+        EXPECT_STREQ(failure.what(), "Too large sizeX.");
+    }
 }
 
 TEST(BmpCompleteness, TheFileMustHoldThePaletteAndEveryPixelByteRead)
@@ -189,17 +219,17 @@ TEST(BmpCompleteness, TheFileMustHoldThePaletteAndEveryPixelByteRead)
     const std::uint64_t size = bytes.size();
 
     EXPECT_NO_THROW(checkPictureComplete(image, 640, size));
-    EXPECT_THROW(checkPictureComplete(image, 640, size - 1), ProgramExit);
+    EXPECT_THROW(checkPictureComplete(image, 640, size - 1), Failure);
     // Only the bytes that are read count: /M1 reads 256 of the 640.
     EXPECT_NO_THROW(checkPictureComplete(image, 256, size - 384));
 
     BmpImage farOffset = image;
     farOffset.dataOffset = 0xFFFFFFFF;  // no wrap-around to a small offset
-    EXPECT_THROW(checkPictureComplete(farOffset, 640, size), ProgramExit);
+    EXPECT_THROW(checkPictureComplete(farOffset, 640, size), Failure);
 
     BmpImage shortPalette = image;
     shortPalette.paletteEnd = size + 1;
-    EXPECT_THROW(checkPictureComplete(shortPalette, 4, size), ProgramExit);
+    EXPECT_THROW(checkPictureComplete(shortPalette, 4, size), Failure);
 }
 
 }  // namespace

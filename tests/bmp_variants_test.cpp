@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+using namespace kavrilo;
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -20,7 +22,7 @@ using StoredRows = std::vector<std::vector<std::uint8_t>>;  // palette indexes, 
 BmpBuilder withPalette(BmpBuilder builder, std::uint8_t bitCount)
 {
     for (std::size_t index = 0; index < (std::size_t{1} << bitCount); ++index) {
-        builder.colour(index, RgbColour{static_cast<std::uint8_t>(index * 37 + 11), static_cast<std::uint8_t>(index * 91),
+        builder.colour(index, Colour{static_cast<std::uint8_t>(index * 37 + 11), static_cast<std::uint8_t>(index * 91),
                                         static_cast<std::uint8_t>(255 - index * 13)});
     }
     return builder;
@@ -60,7 +62,7 @@ Bytes trueColourPicture(std::uint32_t width, std::uint32_t height)
 {
     return BmpBuilder(width, height, 24)
         .fill([](std::uint32_t x, std::uint32_t y) {
-            return RgbColour{static_cast<std::uint8_t>(x * 29 + y * 3), static_cast<std::uint8_t>(y * 53 + 7),
+            return Colour{static_cast<std::uint8_t>(x * 29 + y * 3), static_cast<std::uint8_t>(y * 53 + 7),
                              static_cast<std::uint8_t>((x ^ y) * 17)};
         })
         .bytes();

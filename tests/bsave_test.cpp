@@ -1,12 +1,13 @@
-#include "app/fatal.h"
-#include "bsave/bsave_header.h"
-#include "bsave/safe_output_file.h"
+#include "core/bsave_header.h"
+#include "io/safe_output_file.h"
 #include "support/program_run.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <filesystem>
+
+using namespace kavrilo;
 
 namespace {
 
@@ -26,11 +27,11 @@ TEST(SafeOutputFile, AppearsOnlyWhenCommitted)
     TemporaryDirectory directory;
     const std::string target = (directory.path() / "OUT.SC8").string();
     {
-        SafeOutputFile output(target);
-        output.write(CONTENT);
+        const auto output = SafeOutputFile::create(target);
+        ASSERT_TRUE(output);
         EXPECT_EQ(directory.entries().size(), 1U);  // the temporary file
         EXPECT_FALSE(std::filesystem::exists(target));
-        output.commit();
+        EXPECT_TRUE(output->commit(CONTENT));
     }
     EXPECT_EQ(directory.entries(), std::vector<std::string>{"OUT.SC8"});
     EXPECT_EQ(directory.read("OUT.SC8"), CONTENT);
@@ -41,8 +42,8 @@ TEST(SafeOutputFile, AnAbandonedRunLeavesTheOldFileAndNoStrayFile)
     TemporaryDirectory directory;
     directory.write("OUT.SC8", {9, 9});
     {
-        SafeOutputFile output((directory.path() / "OUT.SC8").string());
-        output.write(CONTENT);
+        const auto output = SafeOutputFile::create((directory.path() / "OUT.SC8").string());
+        ASSERT_TRUE(output);
     }
     EXPECT_EQ(directory.entries(), std::vector<std::string>{"OUT.SC8"});
     EXPECT_EQ(directory.read("OUT.SC8"), (std::vector<std::uint8_t>{9, 9}));
@@ -52,33 +53,30 @@ TEST(SafeOutputFile, ReplacesAnExistingFileWhole)
 {
     TemporaryDirectory directory;
     directory.write("OUT.SC8", std::vector<std::uint8_t>(100, 7));
-    SafeOutputFile output((directory.path() / "OUT.SC8").string());
-    output.write(CONTENT);
-    output.commit();
+    const auto output = SafeOutputFile::create((directory.path() / "OUT.SC8").string());
+    ASSERT_TRUE(output);
+    EXPECT_TRUE(output->commit(CONTENT));
     EXPECT_EQ(directory.read("OUT.SC8"), CONTENT);
 }
 
-std::string failureOf(const std::string& target, bool commit)
+enum class Outcome { CannotCreate, CannotCommit, Written };
+
+Outcome outcomeOf(const std::string& target)
 {
-    try {
-        SafeOutputFile output(target);
-        output.write(CONTENT);
-        if (commit) {
-            output.commit();
-        }
-    } catch (const ProgramExit& exit) {
-        return std::string(exit.text());
+    const auto output = SafeOutputFile::create(target);
+    if (!output) {
+        return Outcome::CannotCreate;
     }
-    return "";
+    return output->commit(CONTENT) ? Outcome::Written : Outcome::CannotCommit;
 }
 
 TEST(SafeOutputFile, ReportsWhatCannotBeWritten)
 {
     TemporaryDirectory directory;
-    EXPECT_EQ(failureOf((directory.path() / "missing" / "OUT.SC8").string(), false), "File write error.");
-    EXPECT_EQ(failureOf(directory.path().string(), false), "File write error.");
-    EXPECT_EQ(failureOf("/dev/full", true), "File write error.");
-    EXPECT_EQ(failureOf("/dev/null", true), "");  // a device is written in place, not replaced
+    EXPECT_EQ(outcomeOf((directory.path() / "missing" / "OUT.SC8").string()), Outcome::CannotCreate);
+    EXPECT_EQ(outcomeOf(directory.path().string()), Outcome::CannotCreate);
+    EXPECT_EQ(outcomeOf("/dev/full"), Outcome::CannotCommit);
+    EXPECT_EQ(outcomeOf("/dev/null"), Outcome::Written);  // a device is written in place, not replaced
     EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
     EXPECT_TRUE(directory.entries().empty());
 }

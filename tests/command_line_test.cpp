@@ -1,10 +1,12 @@
 #include "app/command_line.h"
-#include "app/fatal.h"
+#include "core/failure.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+using namespace kavrilo;
 
 namespace {
 
@@ -22,10 +24,20 @@ Outcome parse(std::vector<std::string> words, std::string programPath = "kavrilo
     }
     Outcome outcome;
     try {
-        outcome.settings = parseCommandLine(static_cast<int>(argv.size()), argv.data());
-    } catch (const ProgramExit& exit) {
-        outcome.exitText = exit.text();
-        outcome.exitStatus = exit.status();
+        const Command command = parseCommandLine(static_cast<int>(argv.size()), argv.data());
+        outcome.settings = command.settings;
+        switch (command.action) {
+        case Action::Convert: break;
+        case Action::ShowUsage:
+            outcome.exitText = usageText(command.programName);
+            outcome.exitStatus = 1;
+            break;
+        case Action::ShowHelp: outcome.exitText = usageText(command.programName); break;
+        case Action::ShowVersion: outcome.exitText = versionText("kavrilo"); break;
+        }
+    } catch (const Failure& failure) {
+        outcome.exitText = converterLine(failure);
+        outcome.exitStatus = 1;
     }
     return outcome;
 }

@@ -1,5 +1,5 @@
 #include "app/conversion.h"
-#include "app/row_walk.h"
+#include "resample/row_walk.h"
 #include "support/bmp_builder.h"
 #include "support/conversion_run.h"
 
@@ -9,6 +9,8 @@
 
 #include <string>
 #include <vector>
+
+using namespace kavrilo;
 
 namespace {
 
@@ -89,37 +91,45 @@ TEST(RowWalk, WorkedExamples)
     EXPECT_EQ(tall.linesRows[9], last);
 }
 
-// Rows of a 1-pixel-wide 24-bit picture, red = the row index, others zero.
-class IndexedRows : public RowSource {
+// Rows of a 1-pixel-wide true-colour picture, red = the row index, others zero.
+class IndexedRows : public PictureReader {
 public:
+    IndexedRows(std::uint32_t sizeY)
+    {
+        picture_.sizeX = 1;
+        picture_.sizeY = sizeY;
+        picture_.rowForm = RowForm::RedGreenBlue;
+    }
+
+    const Picture& picture() const override { return picture_; }
+    void prepareRows(std::uint32_t) override {}
     void readSourceRow(std::uint32_t r, std::span<std::uint8_t> rowBuffer) override
     {
-        rowBuffer[0] = 0;
+        rowBuffer[0] = static_cast<std::uint8_t>(r);
         rowBuffer[1] = 0;
-        rowBuffer[2] = static_cast<std::uint8_t>(r);
+        rowBuffer[2] = 0;
     }
+
+private:
+    Picture picture_;
 };
 
 TEST(Conversion, BytesBehindTheWidthStayZeroInEveryLine)
 {
     Settings settings;
-    BmpImage image;
-    image.sizeX = 1;
-    image.sizeY = 3;
-    image.bitCount = 24;
+    IndexedRows rows(3);
     ScalePlan plan;
     plan.usedWidth = 1;
     plan.outWidth = 1;
     plan.outLines = 3;
     plan.readBytes = 4;
-    IndexedRows rows;
-    MemorySink sink;
-    Conversion(settings, image, plan).convertLines(rows, sink);
-    ASSERT_EQ(sink.bytes().size(), 3U * LINE_BYTES);
+    std::vector<std::uint8_t> file;
+    Conversion(settings, rows.picture(), plan).convertLines(rows, file);
+    ASSERT_EQ(file.size(), 3U * LINE_BYTES);
     for (std::size_t line = 0; line < 3; ++line) {
-        EXPECT_EQ(sink.bytes()[line * LINE_BYTES], 0);  // red 0..2 stays below level 1
+        EXPECT_EQ(file[line * LINE_BYTES], 0);  // red 0..2 stays below level 1
         for (std::size_t x = 1; x < LINE_BYTES; ++x) {
-            ASSERT_EQ(sink.bytes()[line * LINE_BYTES + x], 0) << line << ", " << x;
+            ASSERT_EQ(file[line * LINE_BYTES + x], 0) << line << ", " << x;
         }
     }
 }
@@ -128,24 +138,20 @@ TEST(Conversion, ProgressTextCountsTheLinesWritten)
 {
     Settings settings;
     settings.showProgress = 1;
-    BmpImage image;
-    image.sizeX = 1;
-    image.sizeY = 2;
-    image.bitCount = 24;
+    IndexedRows rows(2);
     ScalePlan plan;
     plan.outWidth = 1;
     plan.outLines = 2;
     plan.readBytes = 4;
-    IndexedRows rows;
-    MemorySink sink;
+    std::vector<std::uint8_t> file;
     CaptureStdout();
-    Conversion(settings, image, plan).convertLines(rows, sink);
+    Conversion(settings, rows.picture(), plan).convertLines(rows, file);
     EXPECT_EQ(GetCapturedStdout(), "output: 1 / 2 line(s)\n\x1b[1Aoutput: 2 / 2 line(s)\n\x1b[1A");
 
     for (const std::uint8_t other : {0, 2, 9}) {
         settings.showProgress = other;
         CaptureStdout();
-        Conversion(settings, image, plan).convertLines(rows, sink);
+        Conversion(settings, rows.picture(), plan).convertLines(rows, file);
         EXPECT_EQ(GetCapturedStdout(), "");
     }
 }

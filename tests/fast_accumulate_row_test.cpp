@@ -1,6 +1,7 @@
 // The fast row accumulation against the plain per-tick accumulateRow: on plans of every mode,
 // enlarging and reducing, odd widths, the re-sampled last pixel and every bit depth, the cells
 // must hold the same sums and counts after every line.
+#include "picture/picture_reader.h"
 #include "resample/accumulate_row.h"
 #include "resample/cell_spans.h"
 #include "resample/fast_accumulate_row.h"
@@ -13,23 +14,25 @@
 #include <string>
 #include <vector>
 
+using namespace kavrilo;
+
 namespace {
 
 using RowBuffer = std::array<std::uint8_t, ROW_BUFFER_SIZE>;
 
-BmpImage randomImage(std::uint32_t sizeX, std::uint32_t sizeY, std::uint8_t bitCount, std::mt19937& random)
+// Every row form, the true-colour ones in both sample orders.
+constexpr RowForm ROW_FORMS[] = {RowForm::Indexed1, RowForm::Indexed4, RowForm::Indexed8, RowForm::BlueGreenRed,
+                                 RowForm::RedGreenBlue};
+
+Picture randomImage(std::uint32_t sizeX, std::uint32_t sizeY, RowForm form, std::mt19937& random)
 {
-    BmpImage image;
+    Picture image;
     image.sizeX = sizeX;
     image.sizeY = sizeY;
-    image.bitCount = bitCount;
-    image.rowStride = paddedRowBytes(sizeX, bitCount);
-    image.paletteSize = std::uint32_t{1} << bitCount;
-    if (bitCount != 24) {
-        for (PaletteEntry& entry : image.palette) {
-            entry = PaletteEntry{static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random()),
-                                 static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random())};
-        }
+    image.rowForm = form;
+    for (Colour& entry : image.palette) {
+        entry = Colour{static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random()),
+                       static_cast<std::uint8_t>(random())};
     }
     return image;
 }
@@ -68,7 +71,7 @@ const std::vector<RowBuffer>& saturatedRows()
 }
 
 // Lines of the given numbers of rows, through both paths; every cell of every line must match.
-void expectSameLines(const BmpImage& image, const ScalePlan& plan, const std::vector<std::size_t>& rowsPerLine,
+void expectSameLines(const Picture& image, const ScalePlan& plan, const std::vector<std::size_t>& rowsPerLine,
                      const std::string& label, const std::vector<RowBuffer>& pool = rowPool())
 {
     FastRowAccumulator fast(image, plan);
@@ -96,10 +99,10 @@ struct PictureCase {
     std::uint8_t aspectY;
 };
 
-std::string describe(const PictureCase& picture, std::uint8_t bitCount)
+std::string describe(const PictureCase& picture, RowForm form)
 {
-    return std::to_string(picture.sizeX) + " x " + std::to_string(picture.sizeY) + " at " +
-           std::to_string(bitCount) + " bits, /M" + std::to_string(picture.mode) + " /X" +
+    return std::to_string(picture.sizeX) + " x " + std::to_string(picture.sizeY) + " in row form " +
+           std::to_string(static_cast<int>(form)) + ", /M" + std::to_string(picture.mode) + " /X" +
            std::to_string(picture.aspectX) + " /Y" + std::to_string(picture.aspectY);
 }
 
@@ -119,21 +122,17 @@ const PictureCase PICTURES[] = {
 TEST(FastRowAccumulator, MatchesAccumulateRowOnEveryPlanAndBitDepth)
 {
     std::mt19937 random(2024);
-    for (const std::uint8_t bitCount : {1, 4, 8, 24}) {
+    for (const RowForm form : ROW_FORMS) {
         for (const PictureCase& picture : PICTURES) {
-            const BmpImage image = randomImage(picture.sizeX, picture.sizeY, bitCount, random);
-            Settings settings;
-            settings.mode = picture.mode;
-            settings.aspectX = picture.aspectX;
-            settings.aspectY = picture.aspectY;
-            if (bitCount == 24 && picture.mode != 1 && picture.sizeX > 5461) {
-                continue;  // refused by the plan: "Too large sizeX."
+            const Picture image = randomImage(picture.sizeX, picture.sizeY, form, random);
+            const ScalePlan plan = planScaling(Fitting{picture.mode, picture.aspectX, picture.aspectY}, image);
+            if (plan.readBytes > ROW_BUFFER_SIZE) {
+                continue;  // wider than the rows of the pool
             }
             // A single row, a few, and a line long enough that the pending sums must go into
             // the cells part-way (after 11 rows for the widest cells, 255 for 1 bit, 257 for 24).
-            const ScalePlan plan = planScaling(settings, image);
-            expectSameLines(image, plan, {1, 5, 300}, describe(picture, bitCount));
-            expectSameLines(image, plan, {300}, describe(picture, bitCount) + ", saturated", saturatedRows());
+            expectSameLines(image, plan, {1, 5, 300}, describe(picture, form));
+            expectSameLines(image, plan, {300}, describe(picture, form) + ", saturated", saturatedRows());
         }
     }
 }
@@ -155,12 +154,13 @@ TEST(FastRowAccumulator, MatchesAccumulateRowOnPlansThatPlanScalingDoesNotMake)
         {8000, 8000, 1, 1},     // just below
         {777, 3, 3, 256},       // equal steps
     };
-    for (const std::uint8_t bitCount : {1, 4, 8, 24}) {
+    for (const RowForm form : ROW_FORMS) {
+        const std::uint32_t bitCount = bitsPerPixel(form);
         for (const StepCase& steps : cases) {
             if (paddedRowBytes(steps.sizeX, bitCount) > ROW_BUFFER_SIZE) {
                 continue;
             }
-            const BmpImage image = randomImage(steps.sizeX, 1, bitCount, random);
+            const Picture image = randomImage(steps.sizeX, 1, form, random);
             ScalePlan plan;
             plan.srcStepX = steps.srcStepX;
             plan.dstStepX = steps.dstStepX;
@@ -169,7 +169,8 @@ TEST(FastRowAccumulator, MatchesAccumulateRowOnPlansThatPlanScalingDoesNotMake)
             plan.readBytes = paddedRowBytes(steps.sizeX, bitCount);
             expectSameLines(image, plan, {3, 40},
                             std::to_string(steps.sizeX) + " pixels, steps " + std::to_string(steps.srcStepX) + ":" +
-                                std::to_string(steps.dstStepX) + " at " + std::to_string(bitCount) + " bits");
+                                std::to_string(steps.dstStepX) + " in row form " +
+                                std::to_string(static_cast<int>(form)));
         }
     }
 }
@@ -177,10 +178,8 @@ TEST(FastRowAccumulator, MatchesAccumulateRowOnPlansThatPlanScalingDoesNotMake)
 TEST(FastRowAccumulator, FinishLineAddsTheWaitingSumsOnce)
 {
     std::mt19937 random(99);
-    const BmpImage image = randomImage(640, 480, 24, random);
-    Settings settings;
-    settings.mode = 2;
-    const ScalePlan plan = planScaling(settings, image);
+    const Picture image = randomImage(640, 480, RowForm::BlueGreenRed, random);
+    const ScalePlan plan = planScaling(Fitting{2, 5, 4}, image);
     FastRowAccumulator fast(image, plan);
     const std::vector<RowBuffer>& rows = rowPool();
     AccumulatorRow expected;

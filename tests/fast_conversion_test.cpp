@@ -3,9 +3,9 @@
 // the pending sums reach the cells before each line is encoded, and that nothing of one line
 // leaks into the next.
 #include "app/convert_picture.h"
-#include "app/row_walk.h"
-#include "bmp/row_source.h"
-#include "bsave/bsave_header.h"
+#include "resample/row_walk.h"
+#include "bmp/bmp_reader.h"
+#include "core/bsave_header.h"
 #include "encode/encode_line.h"
 #include "resample/accumulate_row.h"
 #include "support/bmp_builder.h"
@@ -15,14 +15,17 @@
 #include <string>
 #include <vector>
 
+using namespace kavrilo;
+
 namespace {
 
 std::vector<std::uint8_t> plainLoopFile(const PreparedPicture& picture, const std::vector<std::uint8_t>& file)
 {
-    const BmpImage& image = picture.image;
-    const ScalePlan& plan = picture.plan;
+    const Picture& image = picture.picture();
+    const ScalePlan& plan = picture.plan();
     MemorySource source(file);
-    BmpRowReader rows(source, image, plan.readBytes);
+    BmpReader rows(source);
+    rows.prepareRows(plan.readBytes);
     std::vector<std::uint8_t> row(ROW_BUFFER_SIZE);
     AccumulatorRow cells;
     OutputLine line{};
@@ -46,14 +49,14 @@ std::vector<std::uint8_t> pictureFile(std::uint32_t width, std::uint32_t height,
     BmpBuilder builder(width, height, bitCount);
     if (bitCount == 24) {
         builder.fill([](std::uint32_t x, std::uint32_t y) {
-            return RgbColour{static_cast<std::uint8_t>(x * 37 + y), static_cast<std::uint8_t>(y * 11 ^ x),
+            return Colour{static_cast<std::uint8_t>(x * 37 + y), static_cast<std::uint8_t>(y * 11 ^ x),
                              static_cast<std::uint8_t>((x + 3) * (y + 5))};
         });
         return builder.bytes();
     }
     const std::size_t colours = std::size_t{1} << bitCount;
     for (std::size_t index = 0; index < colours; ++index) {
-        builder.colour(index, RgbColour{static_cast<std::uint8_t>(index * 97), static_cast<std::uint8_t>(255 - index * 13),
+        builder.colour(index, Colour{static_cast<std::uint8_t>(index * 97), static_cast<std::uint8_t>(255 - index * 13),
                                         static_cast<std::uint8_t>(index * index)});
     }
     for (std::uint32_t y = 0; y < height; ++y) {
@@ -82,10 +85,8 @@ TEST(Conversion, WritesWhatThePlainLoopWrites)
                     settings.aspectX = aspect[0];
                     settings.aspectY = aspect[1];
                     MemorySource input(file);
-                    const PreparedPicture prepared = preparePicture(settings, input);
-                    MemorySink output;
-                    convertPicture(settings, prepared, input, output);
-                    EXPECT_EQ(output.bytes(), plainLoopFile(prepared, file))
+                    PreparedPicture prepared(settings, input);
+                    EXPECT_EQ(convertPicture(settings, prepared), plainLoopFile(prepared, file))
                         << picture.width << " x " << picture.height << " at " << int{bitCount} << " bits, /M"
                         << int{mode} << " /X" << int{aspect[0]} << " /Y" << int{aspect[1]};
                 }

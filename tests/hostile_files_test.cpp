@@ -10,7 +10,7 @@
 // signature, bit count (low byte), compression, width and height limits, zero sizes, the bytes
 // of one row against the row buffer, whether the file holds every palette and pixel byte that
 // the conversion reads, and whether the output names the input file.
-#include "app/command_line.h"
+#include "core/messages.h"
 #include "support/bmp_builder.h"
 #include "support/program_run.h"
 
@@ -23,6 +23,8 @@
 #include <string>
 #include <sys/stat.h>
 #include <vector>
+
+using namespace kavrilo;
 
 namespace {
 
@@ -104,7 +106,7 @@ Bytes picture24()
 {
     return BmpBuilder(16, 8, 24)
         .fill([](std::uint32_t x, std::uint32_t y) {
-            return RgbColour{static_cast<std::uint8_t>(x * 16), static_cast<std::uint8_t>(y * 32), 200};
+            return Colour{static_cast<std::uint8_t>(x * 16), static_cast<std::uint8_t>(y * 32), 200};
         })
         .bytes();
 }
@@ -114,7 +116,7 @@ Bytes picture8()
 {
     BmpBuilder builder(4, 2, 8);
     for (std::uint8_t entry = 0; entry < 4; ++entry) {
-        builder.colour(entry, RgbColour{static_cast<std::uint8_t>(60 * entry), 90, 30});
+        builder.colour(entry, Colour{static_cast<std::uint8_t>(60 * entry), 90, 30});
         builder.index(entry, 0, entry).index(entry, 1, static_cast<std::uint8_t>(3 - entry));
     }
     return builder.bytes();
@@ -125,7 +127,7 @@ Bytes picture8()
 Bytes shortPalette8()
 {
     BmpBuilder builder(4, 2, 8);
-    builder.colour(0, RgbColour{250, 0, 0}).colour(1, RgbColour{0, 0, 250});
+    builder.colour(0, Colour{250, 0, 0}).colour(1, Colour{0, 0, 250});
     builder.index(1, 0, 1).index(2, 1, 1);
     Bytes bytes = builder.bytes();
     bytes.erase(bytes.begin() + 62, bytes.begin() + 1078);
@@ -147,7 +149,7 @@ Bytes longHeader8()
 // 9 x 3 at 1 bit: 2 palette entries, rows of 4 bytes from 62, 74 bytes.
 Bytes picture1()
 {
-    return BmpBuilder(9, 3, 1).colour(1, RgbColour{255, 255, 255}).index(4, 1, 1).bytes();
+    return BmpBuilder(9, 3, 1).colour(1, Colour{255, 255, 255}).index(4, 1, 1).bytes();
 }
 
 // 300 x 2 at 24 bits: rows of 900 bytes from 54, 1854 bytes. /M1 reads only the first 768
@@ -231,7 +233,7 @@ std::vector<HostileCase> headerFieldCases()
 std::vector<HostileCase> legalExtremeCases()
 {
     // 16383 x 1 at 8 bits: rows of exactly 16384 bytes, the most the row buffer takes.
-    const Bytes widest8 = BmpBuilder(16383, 1, 8).colour(7, RgbColour{1, 2, 3}).index(16382, 0, 7).bytes();
+    const Bytes widest8 = BmpBuilder(16383, 1, 8).colour(7, Colour{1, 2, 3}).index(16382, 0, 7).bytes();
     // 24-bit rows of 5461 pixels are 16384 bytes; of 5462 pixels 16388.
     const Bytes wide24Fits = BmpBuilder(5461, 1, 24).bytes();
     const Bytes wide24TooWide = BmpBuilder(5462, 1, 24).bytes();
@@ -307,7 +309,7 @@ std::vector<HostileCase> commandLineCases()
         {"TwoOptionsInOneWord", p24, {"/M2/Q3", "PIC.BMP"}, refused("Bad Option '/M2/Q3'.")},
         {"AbsolutePathBeforeDashes", p24, {"/tmp/PIC.BMP"}, refused("Bad Option '/tmp/PIC.BMP'.")},
         {"BadOptionBeforeHelpIsHelp", p24, {"/Q9", "--help"}, answered(usage)},
-        {"Version", p24, {"PIC.BMP", "--version"}, answered(versionText())},
+        {"Version", p24, {"PIC.BMP", "--version"}, answered(versionText("kavrilo"))},
         {"HelpAfterDashesIsAName", p24, {"--", "--help"}, refused("Bad filename.")},
         {"NoExtension", p24, {"PIC"}, refused("Bad filename.")},
         {"NoExtensionWithOutputName", p24, {"PIC.BM", "OUT.SC8"}, refused("Bad filename.")},

@@ -14,13 +14,15 @@
 #include <tuple>
 #include <vector>
 
+using namespace kavrilo;
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-RgbColour colourAt(std::uint32_t x, std::uint32_t y)
+Colour colourAt(std::uint32_t x, std::uint32_t y)
 {
-    return RgbColour{static_cast<std::uint8_t>(x * 7 + y), static_cast<std::uint8_t>(y * 11 + (x ^ y)),
+    return Colour{static_cast<std::uint8_t>(x * 7 + y), static_cast<std::uint8_t>(y * 11 + (x ^ y)),
                      static_cast<std::uint8_t>(200 - x * 3 + y * 5)};
 }
 
@@ -36,7 +38,7 @@ Bytes rgbSamples(std::uint32_t width, std::uint32_t height)
     Bytes samples;
     for (std::uint32_t y = 0; y < height; ++y) {
         for (std::uint32_t x = 0; x < width; ++x) {
-            const RgbColour colour = colourAt(x, y);
+            const Colour colour = colourAt(x, y);
             samples.insert(samples.end(), {colour.red, colour.green, colour.blue});
         }
     }
@@ -66,7 +68,7 @@ Twins jpegTwins(std::uint32_t width, std::uint32_t height)
     for (std::uint32_t y = 0; y < height; ++y) {
         for (std::uint32_t x = 0; x < width; ++x) {
             const std::uint8_t* rgb = decoded.data() + 3 * (std::size_t{y} * width + x);
-            twin.pixel(x, y, RgbColour{rgb[0], rgb[1], rgb[2]});
+            twin.pixel(x, y, Colour{rgb[0], rgb[1], rgb[2]});
         }
     }
     return Twins{"jpeg", file, twin.bytes()};

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+using namespace kavrilo;
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -56,7 +58,7 @@ Bytes decodedTwin(const Bytes& jpeg, const JpegPicture& picture)
             const std::size_t pixel = std::size_t{y} * picture.width + x;
             if (!inks) {
                 const std::uint8_t* rgb = decoded.data() + 3 * pixel;
-                twin.pixel(x, y, RgbColour{rgb[0], rgb[1], rgb[2]});
+                twin.pixel(x, y, Colour{rgb[0], rgb[1], rgb[2]});
                 continue;
             }
             // Decoded as stored: an Adobe file holds the inks inverted.
@@ -65,7 +67,7 @@ Bytes decodedTwin(const Bytes& jpeg, const JpegPicture& picture)
                 const std::uint8_t stored = decoded[4 * pixel + c];
                 ink[c] = picture.colours == JpegColours::AdobeCmyk ? static_cast<std::uint8_t>(255 - stored) : stored;
             }
-            twin.pixel(x, y, RgbColour{inkLight(ink[0], ink[3]), inkLight(ink[1], ink[3]), inkLight(ink[2], ink[3])});
+            twin.pixel(x, y, Colour{inkLight(ink[0], ink[3]), inkLight(ink[1], ink[3]), inkLight(ink[2], ink[3])});
         }
     }
     return twin.bytes();
@@ -143,7 +145,7 @@ TEST(JpegCmyk, PlainAndAdobeInksGiveTheColoursTheyMean)
     // Blocks of one ink mix each, aligned to the 8 x 8 blocks of the coding, so that they decode
     // exactly: no ink, magenta and yellow, cyan, all black.
     const std::array<std::array<std::uint8_t, 4>, 4> inks{{{0, 0, 0, 0}, {0, 255, 255, 0}, {255, 0, 0, 0}, {0, 0, 0, 255}}};
-    const std::array<RgbColour, 4> colours{{{255, 255, 255}, {255, 0, 0}, {0, 255, 255}, {0, 0, 0}}};
+    const std::array<Colour, 4> colours{{{255, 255, 255}, {255, 0, 0}, {0, 255, 255}, {0, 0, 0}}};
     BmpBuilder twin(32, 8, 24);
     for (const JpegColours kind : {JpegColours::Cmyk, JpegColours::AdobeCmyk}) {
         JpegPicture picture;
@@ -170,7 +172,7 @@ TEST(JpegSizes, A16383PixelWidePictureConvertsInEveryMode)
     BmpBuilder twin(16383, 9, 8);
     for (std::uint32_t index = 0; index < 256; ++index) {
         const auto level = static_cast<std::uint8_t>(index);
-        twin.colour(index, RgbColour{level, level, level});
+        twin.colour(index, Colour{level, level, level});
     }
     for (std::uint32_t y = 0; y < 9; ++y) {
         for (std::uint32_t x = 0; x < 16383; ++x) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+using namespace kavrilo;
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -24,7 +26,7 @@ BmpBuilder indexed(std::uint32_t width, std::uint32_t height, std::uint8_t bitCo
 {
     BmpBuilder builder(width, height, bitCount);
     for (std::size_t index = 0; index < (std::size_t{1} << bitCount); ++index) {
-        builder.colour(index, RgbColour{static_cast<std::uint8_t>(index * 16), static_cast<std::uint8_t>(255 - index),
+        builder.colour(index, Colour{static_cast<std::uint8_t>(index * 16), static_cast<std::uint8_t>(255 - index),
                                         static_cast<std::uint8_t>(index * 3)});
     }
     return builder;

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+using namespace kavrilo;
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -69,7 +71,7 @@ PngAndTwin makePicture(const PngCase& format, std::uint32_t width, std::uint32_t
     };
     if (format.colourType == PngColourType::Palette) {
         for (std::uint32_t index = 0; index < levels; ++index) {
-            picture.palette.push_back(RgbColour{colourLevel(index, 1, 0), colourLevel(index, 2, 1), colourLevel(index, 3, 2)});
+            picture.palette.push_back(Colour{colourLevel(index, 1, 0), colourLevel(index, 2, 1), colourLevel(index, 3, 2)});
             if (format.transparency) {
                 picture.paletteAlpha.push_back(alphaLevel(index, 0));
             }
@@ -94,7 +96,7 @@ PngAndTwin makePicture(const PngCase& format, std::uint32_t width, std::uint32_t
     BmpBuilder twin(width, height, 24);
     for (std::uint32_t y = 0; y < height; ++y) {
         for (std::uint32_t x = 0; x < width; ++x) {
-            RgbColour colour;
+            Colour colour;
             switch (format.colourType) {
             case PngColourType::Grey: {
                 const std::uint16_t grey = greyAt(x, y);
@@ -104,7 +106,7 @@ PngAndTwin makePicture(const PngCase& format, std::uint32_t width, std::uint32_t
                 const std::uint8_t eight = wide ? static_cast<std::uint8_t>(grey >> 8)
                                                 : static_cast<std::uint8_t>(grey * (255 / (levels - 1)));
                 const bool hidden = picture.transparent && grey == transparentGrey;
-                colour = hidden ? RgbColour{} : RgbColour{eight, eight, eight};
+                colour = hidden ? Colour{} : Colour{eight, eight, eight};
                 break;
             }
             case PngColourType::Palette: {
@@ -113,7 +115,7 @@ PngAndTwin makePicture(const PngCase& format, std::uint32_t width, std::uint32_t
                 colour = picture.palette[index];
                 if (format.transparency) {
                     const std::uint8_t alpha = picture.paletteAlpha[index];
-                    colour = RgbColour{overBlack(colour.red, alpha), overBlack(colour.green, alpha), overBlack(colour.blue, alpha)};
+                    colour = Colour{overBlack(colour.red, alpha), overBlack(colour.green, alpha), overBlack(colour.blue, alpha)};
                 }
                 break;
             }
@@ -141,7 +143,7 @@ PngAndTwin makePicture(const PngCase& format, std::uint32_t width, std::uint32_t
                     }
                     opacity = same ? 0 : 255;
                 }
-                colour = RgbColour{overBlack(levelsOf[0], opacity), overBlack(levelsOf[1], opacity),
+                colour = Colour{overBlack(levelsOf[0], opacity), overBlack(levelsOf[1], opacity),
                                    overBlack(levelsOf[2], opacity)};
                 break;
             }
@@ -253,7 +255,7 @@ TEST(PngSizes, A16383PixelWidePictureConvertsInEveryMode)
     picture.colourType = PngColourType::Palette;
     BmpBuilder twin(16383, 3, 8);
     for (std::uint32_t index = 0; index < 256; ++index) {
-        picture.palette.push_back(RgbColour{static_cast<std::uint8_t>(index), static_cast<std::uint8_t>(index * 7),
+        picture.palette.push_back(Colour{static_cast<std::uint8_t>(index), static_cast<std::uint8_t>(index * 7),
                                             static_cast<std::uint8_t>(255 - index)});
         twin.colour(index, picture.palette.back());
     }

@@ -10,7 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "bsave/safe_output_file.h"
+#include "io/safe_output_file.h"
+
+using namespace kavrilo;
 
 namespace {
 
@@ -21,7 +23,7 @@ ProgramResult kavrilo(const TemporaryDirectory& directory, const std::vector<std
     return runProgram(KAVRILO_EXECUTABLE, arguments, options);
 }
 
-std::uint8_t sc8(RgbColour colour)
+std::uint8_t sc8(Colour colour)
 {
     return static_cast<std::uint8_t>((colour.green & 0xE0) | (colour.red & 0xE0) >> 3 | colour.blue >> 6);
 }
@@ -37,7 +39,7 @@ std::uint8_t bodyByte(const std::vector<std::uint8_t>& file, std::size_t line, s
     return file.at(7 + 256 * line + x);
 }
 
-RgbColour paletteColour(std::size_t index)
+Colour paletteColour(std::size_t index)
 {
     return {static_cast<std::uint8_t>(index * 37), static_cast<std::uint8_t>(255 - index * 11),
             static_cast<std::uint8_t>(index * 73)};
@@ -54,7 +56,7 @@ TEST(Program, OneToOneAtEveryBitDepth)
             builder.colour(entry, paletteColour(entry));
         }
         auto colourAt = [&](std::uint32_t x, std::uint32_t y) {
-            return bitCount == 24 ? RgbColour{static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
+            return bitCount == 24 ? Colour{static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
                                               static_cast<std::uint8_t>(x ^ y)}
                                   : paletteColour((x * 7 + y * 3) % colours);
         };
@@ -88,7 +90,7 @@ TEST(Program, StretchedHalvingAveragesEachTwoByTwoBlock)
 {
     std::mt19937 random(7);
     BmpBuilder builder(512, 424, 24);
-    std::vector<std::vector<RgbColour>> pixels(424, std::vector<RgbColour>(512));
+    std::vector<std::vector<Colour>> pixels(424, std::vector<Colour>(512));
     for (std::uint32_t y = 0; y < 424; ++y) {
         for (std::uint32_t x = 0; x < 512; ++x) {
             pixels[y][x] = {static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random()),
@@ -105,12 +107,12 @@ TEST(Program, StretchedHalvingAveragesEachTwoByTwoBlock)
         for (std::uint32_t x = 0; x < 256; ++x) {
             unsigned red = 0, green = 0, blue = 0;
             for (const auto& [dx, dy] : {std::pair{0, 0}, std::pair{1, 0}, std::pair{0, 1}, std::pair{1, 1}}) {
-                const RgbColour& pixel = pixels[2 * line + dy][2 * x + dx];
+                const Colour& pixel = pixels[2 * line + dy][2 * x + dx];
                 red += pixel.red;
                 green += pixel.green;
                 blue += pixel.blue;
             }
-            const RgbColour mean{static_cast<std::uint8_t>(red / 4), static_cast<std::uint8_t>(green / 4),
+            const Colour mean{static_cast<std::uint8_t>(red / 4), static_cast<std::uint8_t>(green / 4),
                                  static_cast<std::uint8_t>(blue / 4)};
             ASSERT_EQ(bodyByte(file, line, x), sc8(mean)) << x << ", " << line;
         }
@@ -121,7 +123,7 @@ TEST(Program, AspectKeptPlansResampleTheLastRowOrPixel)
 {
     // Width-filling: 512 x 300 gives 188 lines, and the last one holds row 299 alone.
     BmpBuilder wide(512, 300, 24);
-    wide.fill([](std::uint32_t, std::uint32_t y) { return y == 299 ? RgbColour{255, 255, 255} : RgbColour{}; });
+    wide.fill([](std::uint32_t, std::uint32_t y) { return y == 299 ? Colour{255, 255, 255} : Colour{}; });
     TemporaryDirectory directory;
     directory.write("WIDE.BMP", wide.bytes());
     ASSERT_EQ(kavrilo(directory, {"/m3", "WIDE.BMP"}).status, 0);
@@ -135,7 +137,7 @@ TEST(Program, AspectKeptPlansResampleTheLastRowOrPixel)
 
     // Height-filling: 640 x 480 gives 227 pixels, and pixel 226 holds column 639 alone.
     BmpBuilder tall(640, 480, 24);
-    tall.fill([](std::uint32_t x, std::uint32_t) { return x == 639 ? RgbColour{0, 0, 255} : RgbColour{255, 0, 0}; });
+    tall.fill([](std::uint32_t x, std::uint32_t) { return x == 639 ? Colour{0, 0, 255} : Colour{255, 0, 0}; });
     directory.write("TALL.BMP", tall.bytes());
     ASSERT_EQ(kavrilo(directory, {"/M3", "TALL.BMP"}).status, 0);
     const std::vector<std::uint8_t> tallFile = directory.read("TALL.SC8");
@@ -243,7 +245,7 @@ TEST(Program, AStoppedRunRemovesItsTemporaryFile)
         TemporaryDirectory directory;
         const pid_t child = ::fork();
         if (child == 0) {
-            SafeOutputFile output((directory.path() / "OUT.SC8").string());
+            const auto output = SafeOutputFile::create((directory.path() / "OUT.SC8").string());
             ::raise(stopSignal);
             ::_exit(0);
         }

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+using namespace kavrilo;
+
 namespace {
 
 using GroupCells = std::array<PixelSum, YJK_GROUP_PIXELS>;
@@ -212,13 +214,13 @@ TEST(EncodeLine, SendsQualitiesFourToSixToTheYjkEncoderOnEvenAndOddLines)
 // blue, one white and three yellow, so that the silent black pixel 7 completes worked groups.
 std::vector<std::uint8_t> twoLinePicture()
 {
-    const RgbColour grey{128, 128, 128};
-    const RgbColour red{255, 0, 0};
-    const RgbColour black{0, 0, 0};
-    const RgbColour blue{0, 0, 255};
-    const RgbColour white{255, 255, 255};
-    const RgbColour yellow{255, 255, 0};
-    const RgbColour rows[2][7] = {{grey, grey, grey, grey, red, red, black},
+    const Colour grey{128, 128, 128};
+    const Colour red{255, 0, 0};
+    const Colour black{0, 0, 0};
+    const Colour blue{0, 0, 255};
+    const Colour white{255, 255, 255};
+    const Colour yellow{255, 255, 0};
+    const Colour rows[2][7] = {{grey, grey, grey, grey, red, red, black},
                                   {blue, blue, blue, white, yellow, yellow, yellow}};
     return BmpBuilder(7, 2, 24).fill([&](std::uint32_t x, std::uint32_t y) { return rows[y][x]; }).bytes();
 }
@@ -256,14 +258,13 @@ TEST(Sc12Conversion, WritesEachQualityOfATwoLinePicture)
         Settings settings;
         settings.quality = screen.quality;
         MemorySource input(twoLinePicture());
-        const PreparedPicture picture = preparePicture(settings, input);
-        ASSERT_EQ(picture.plan.outWidth, 7);
-        MemorySink output;
+        PreparedPicture picture(settings, input);
+        ASSERT_EQ(picture.plan().outWidth, 7);
 
         testing::internal::CaptureStdout();
-        convertPicture(settings, picture, input, output);
+        const std::vector<std::uint8_t> file = convertPicture(settings, picture);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-        EXPECT_EQ(output.bytes(), expectedScreenFile(screen));
+        EXPECT_EQ(file, expectedScreenFile(screen));
     }
 }
 

@@ -13,6 +13,8 @@
 #include <ostream>
 #include <vector>
 
+using namespace kavrilo;
+
 void PrintTo(const CarryCell& cell, std::ostream* out)
 {
     *out << "(" << cell.red << ", " << cell.green << ", " << cell.blue << ")";
@@ -254,7 +256,7 @@ TEST(Sc8Diffusion, BytesFromOutWidthOnKeepWhatTheyHeld)
 TEST(Sc8Diffusion, WritesTheErrorCarriedDownThePicture)
 {
     const std::vector<std::uint8_t> bmp =
-        BmpBuilder(4, 3, 24).fill([](std::uint32_t, std::uint32_t) { return RgbColour{100, 100, 100}; }).bytes();
+        BmpBuilder(4, 3, 24).fill([](std::uint32_t, std::uint32_t) { return Colour{100, 100, 100}; }).bytes();
     EXPECT_EQ(convertToScreenFile(conversionSettings(1, 3), bmp).file,  // /M1 /Q3
               expectedScreenFile({{0x6D, 0x6D, 0x6D, 0x6D}, {0x6D, 0x49, 0x6D, 0x4A}, {0x6D, 0x6D, 0x6E, 0x6D}}));
 }

@@ -1,10 +1,12 @@
-#include "app/fatal.h"
+#include "core/failure.h"
 #include "encode/average_pixel.h"
 #include "encode/encode_line.h"
-#include "encode/pack_sc8.h"
+#include "core/sc8_byte.h"
 #include "encode/sc8_direct.h"
 
 #include <gtest/gtest.h>
+
+using namespace kavrilo;
 
 namespace {
 
@@ -79,8 +81,8 @@ TEST(EncodeLine, RefusesAQualityOutsideTheSixEncoders)
         try {
             encodeLine(quality, 0, 1, LineEncoderBuffers{cells, line, carry});
             ADD_FAILURE() << "quality " << int{quality} << " accepted";
-        } catch (const ProgramExit& exit) {
-            EXPECT_EQ(exit.text(), "???");
+        } catch (const Failure& failure) {
+            EXPECT_STREQ(failure.what(), "???");
         }
     }
 }

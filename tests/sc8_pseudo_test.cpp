@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+using namespace kavrilo;
+
 namespace {
 
 OutputLine encoded(AccumulatorRow cells, std::uint8_t lineParity, std::uint16_t outWidth)
@@ -113,7 +115,7 @@ TEST(Sc8Pseudo, BytesFromOutWidthOnKeepWhatTheyHeld)
 TEST(Sc8Pseudo, WritesTheCheckerboardOverTheWholePicture)
 {
     // Every row holds four of the worked colours; the second row starts on an odd square.
-    const RgbColour row[] = {{200, 100, 50}, {128, 128, 128}, {20, 20, 40}, {100, 200, 150}};
+    const Colour row[] = {{200, 100, 50}, {128, 128, 128}, {20, 20, 40}, {100, 200, 150}};
     const std::vector<std::uint8_t> bmp =
         BmpBuilder(4, 2, 24).fill([&](std::uint32_t x, std::uint32_t) { return row[x]; }).bytes();
     EXPECT_EQ(convertToScreenFile(conversionSettings(1, 2), bmp).file,  // /M1 /Q2

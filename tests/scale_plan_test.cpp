@@ -1,4 +1,3 @@
-#include "app/fatal.h"
 #include "resample/ratio_stepper.h"
 #include "resample/scale_plan.h"
 
@@ -9,11 +8,13 @@
 #include <string>
 #include <vector>
 
+using namespace kavrilo;
+
 namespace {
 
 using Samples = std::vector<std::vector<std::uint32_t>>;  // source elements of each destination
 
-// Runs the stepper as both resampling loops do: the tick with i = n samples element n - 1 again.
+// Runs the stepper as both resampling loops do, by the same boundary rule.
 Samples runStepper(std::uint32_t sourceStep, std::uint32_t destinationStep, std::uint16_t destinations,
                    std::uint32_t sources, std::uint32_t* ticks = nullptr)
 {
@@ -21,8 +22,10 @@ Samples runStepper(std::uint32_t sourceStep, std::uint32_t destinationStep, std:
     RatioStepper stepper(sourceStep, destinationStep);
     std::uint32_t tickCount = 0;
     while (stepper.destinationIndex < destinations) {
-        if (stepper.sourceIndex <= sources) {
-            samples[stepper.destinationIndex].push_back(std::min(stepper.sourceIndex, sources - 1));
+        switch (sampleOfTick(stepper.sourceIndex, sources)) {
+        case TickSample::Element: samples[stepper.destinationIndex].push_back(stepper.sourceIndex); break;
+        case TickSample::LastElementAgain: samples[stepper.destinationIndex].push_back(sources - 1); break;
+        case TickSample::Nothing: break;
         }
         stepper.advanceSource();
         stepper.advanceDestination();
@@ -34,22 +37,18 @@ Samples runStepper(std::uint32_t sourceStep, std::uint32_t destinationStep, std:
     return samples;
 }
 
-BmpImage picture(std::uint32_t width, std::uint32_t height, std::uint8_t bitCount = 24)
+Picture picture(std::uint32_t width, std::uint32_t height, std::uint8_t bitCount = 24)
 {
-    BmpImage image;
+    Picture image;
     image.sizeX = width;
     image.sizeY = height;
-    image.bitCount = bitCount;
+    image.rowForm = bitCount == 1 ? RowForm::Indexed1 : bitCount == 8 ? RowForm::Indexed8 : RowForm::BlueGreenRed;
     return image;
 }
 
-Settings options(std::uint8_t mode, std::uint8_t aspectX = 5, std::uint8_t aspectY = 4)
+Fitting options(std::uint8_t mode, std::uint8_t aspectX = 5, std::uint8_t aspectY = 4)
 {
-    Settings settings;
-    settings.mode = mode;
-    settings.aspectX = aspectX;
-    settings.aspectY = aspectY;
-    return settings;
+    return Fitting{mode, aspectX, aspectY};
 }
 
 TEST(RatioStepper, WorkedExamples)
@@ -99,26 +98,19 @@ TEST(ScalePlan, OneToOneShowsTheTopLeftPart)
     EXPECT_EQ(wide.readBytes, 768U);
 }
 
-TEST(ScalePlan, RowBytesMustFitTheRowBuffer)
+TEST(ScalePlan, RowBytesAreTheStoredLengthOfTheUsedPixels)
 {
     EXPECT_EQ(planScaling(options(2), picture(5461, 10)).readBytes, 16384U);
+    EXPECT_EQ(planScaling(options(2), picture(5462, 10)).readBytes, 16388U);
     EXPECT_EQ(planScaling(options(2), picture(16383, 10, 8)).readBytes, 16384U);
     EXPECT_EQ(planScaling(options(3), picture(16383, 16383, 1)).readBytes, 2048U);
-    for (const std::uint8_t mode : {2, 3}) {
-        try {
-            planScaling(options(mode), picture(5462, 10));
-            ADD_FAILURE() << "5462 pixels at 24 bits accepted in mode " << int{mode};
-        } catch (const ProgramExit& exit) {
-            EXPECT_EQ(exit.text(), "Too large sizeX.");
-        }
-    }
 }
 
 TEST(ScalePlan, PlansOfEveryMode)
 {
     struct Case {
-        Settings settings;
-        BmpImage image;
+        Fitting settings;
+        Picture image;
         ScalePlan expected;
     };
     // srcStepX, dstStepX, srcStepY, dstStepY, usedWidth, outWidth, outLines, readBytes
@@ -204,7 +196,7 @@ TEST(ScalePlan, EveryOutputElementReceivesASampleInEveryPlan)
         for (const std::uint32_t height : sizes) {
             for (const std::uint8_t mode : {1, 2, 3}) {
                 for (const auto& [aspectX, aspectY] : {std::pair{5, 4}, std::pair{1, 9}, std::pair{9, 1}}) {
-                    const Settings settings =
+                    const Fitting settings =
                         options(mode, static_cast<std::uint8_t>(aspectX), static_cast<std::uint8_t>(aspectY));
                     const ScalePlan plan = planScaling(settings, picture(width, height, 8));
                     const std::uint32_t sourceWidth = mode == 1 ? plan.usedWidth : width;

@@ -1,11 +1,13 @@
-#include "view/sc12_colours.h"
-#include "view/sc8_colours.h"
+#include "core/sc12_group.h"
+#include "view/screen_decode.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
 #include <vector>
+
+using namespace kavrilo;
 
 namespace {
 

@@ -1,5 +1,5 @@
 #include "view/scale_picture.h"
-#include "view/view_messages.h"
+#include "core/failure.h"
 #include "view/view_options.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+using namespace kavrilo;
 
 namespace {
 
@@ -19,11 +21,11 @@ ViewCommand parse(const std::vector<std::string>& words)
     return parseViewCommandLine(static_cast<int>(argv.size()), argv.data());
 }
 
-std::optional<ViewMessage> refusal(const std::vector<std::string>& words)
+std::optional<Message> refusal(const std::vector<std::string>& words)
 {
     try {
         parse(words);
-    } catch (const ViewError& error) {
+    } catch (const Failure& error) {
         return error.message();
     }
     return std::nullopt;
@@ -72,26 +74,26 @@ TEST(ViewCommandLine, RefusesBadWords)
 {
     struct Case {
         std::vector<std::string> words;
-        ViewMessage message;
+        Message message;
     };
     const Case cases[] = {
-        {{}, ViewMessage::NoInputFile},
-        {{"--scale", "2"}, ViewMessage::NoInputFile},
-        {{"A.SC8", "B.png", "C"}, ViewMessage::TooManyFileNames},
-        {{"-x", "A.SC8"}, ViewMessage::UnknownOption},
-        {{"--scales=2", "A.SC8"}, ViewMessage::UnknownOption},
-        {{"A.SC8", "--scale"}, ViewMessage::MissingValue},
-        {{"A.SC8", "--mode"}, ViewMessage::MissingValue},
-        {{"--aspect=1", "A.SC8"}, ViewMessage::UnexpectedValue},
-        {{"--mode", "7", "A.SC8"}, ViewMessage::BadMode},
-        {{"--mode=", "A.SC8"}, ViewMessage::BadMode},
-        {{"--machine", "MSX2", "A.SC8"}, ViewMessage::BadMachine},
-        {{"--machine", "msx1", "A.SC8"}, ViewMessage::BadMachine},
-        {{"--scale", "0", "A.SC8"}, ViewMessage::BadScale},
-        {{"--scale", "9", "A.SC8"}, ViewMessage::BadScale},
-        {{"--scale", "10", "A.SC8"}, ViewMessage::BadScale},
-        {{"--scale", "2x", "A.SC8"}, ViewMessage::BadScale},
-        {{"--scale=", "A.SC8"}, ViewMessage::BadScale},
+        {{}, Message::ViewNoInputFile},
+        {{"--scale", "2"}, Message::ViewNoInputFile},
+        {{"A.SC8", "B.png", "C"}, Message::ViewTooManyFileNames},
+        {{"-x", "A.SC8"}, Message::ViewUnknownOption},
+        {{"--scales=2", "A.SC8"}, Message::ViewUnknownOption},
+        {{"A.SC8", "--scale"}, Message::ViewMissingValue},
+        {{"A.SC8", "--mode"}, Message::ViewMissingValue},
+        {{"--aspect=1", "A.SC8"}, Message::ViewUnexpectedValue},
+        {{"--mode", "7", "A.SC8"}, Message::ViewBadMode},
+        {{"--mode=", "A.SC8"}, Message::ViewBadMode},
+        {{"--machine", "MSX2", "A.SC8"}, Message::ViewBadMachine},
+        {{"--machine", "msx1", "A.SC8"}, Message::ViewBadMachine},
+        {{"--scale", "0", "A.SC8"}, Message::ViewBadScale},
+        {{"--scale", "9", "A.SC8"}, Message::ViewBadScale},
+        {{"--scale", "10", "A.SC8"}, Message::ViewBadScale},
+        {{"--scale", "2x", "A.SC8"}, Message::ViewBadScale},
+        {{"--scale=", "A.SC8"}, Message::ViewBadScale},
     };
     for (const Case& testCase : cases) {
         std::string words;
@@ -130,7 +132,7 @@ TEST(ScreenModeOf, ExtensionInAnyCaseUnlessModeIsGiven)
     EXPECT_EQ(modeOf("PIC.SC8", ScreenMode::Screen12), ScreenMode::Screen12);
     EXPECT_EQ(modeOf("PIC.BIN", ScreenMode::Screen8), ScreenMode::Screen8);
     for (const char* unknown : {"PIC.BIN", "PIC", "PIC.SC88", "SC8", "dir.SC8/PIC", ".SC8"}) {
-        EXPECT_THROW(modeOf(unknown), ViewError) << unknown;
+        EXPECT_THROW(modeOf(unknown), Failure) << unknown;
     }
 }
 
@@ -143,7 +145,7 @@ TEST(MachineOf, Screen12IsAlwaysTheMsx2Plus)
     EXPECT_EQ(machineOf(options, ScreenMode::Screen8), Machine::Msx2Plus);
     options.machine = Machine::Msx2;
     EXPECT_EQ(machineOf(options, ScreenMode::Screen8), Machine::Msx2);
-    EXPECT_THROW(machineOf(options, ScreenMode::Screen12), ViewError);
+    EXPECT_THROW(machineOf(options, ScreenMode::Screen12), Failure);
 }
 
 TEST(ViewUsageText, GivesTheAspectFactorInUse)

@@ -1,12 +1,14 @@
 #include "support/png_read_back.h"
 #include "support/program_run.h"
 #include "view/png_file.h"
-#include "view/view_messages.h"
+#include "core/failure.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
+
+using namespace kavrilo;
 
 namespace {
 
@@ -44,11 +46,11 @@ TEST(WriteFileSafely, FailureNamesTheFileAndLeavesNothing)
     try {
         writeFileSafely(missing, std::vector<std::uint8_t>{1, 2, 3});
         FAIL() << "a file in a missing directory was written";
-    } catch (const ViewError& error) {
-        EXPECT_EQ(error.message(), ViewMessage::CannotWrite);
-        EXPECT_EQ(std::string(error.what()), missing + ": cannot write the file");
+    } catch (const Failure& error) {
+        EXPECT_EQ(error.message(), Message::ViewCannotWrite);
+        EXPECT_EQ(previewerLine(error), missing + ": cannot write the file");
     }
-    EXPECT_THROW(writeFileSafely(directory.path().string(), std::vector<std::uint8_t>{1}), ViewError);
+    EXPECT_THROW(writeFileSafely(directory.path().string(), std::vector<std::uint8_t>{1}), Failure);
     EXPECT_TRUE(directory.entries().empty());
 }
 

@@ -2,6 +2,7 @@
 #include "support/bsave_builder.h"
 #include "support/png_read_back.h"
 #include "support/program_run.h"
+#include "core/messages.h"
 #include "view/run_view.h"
 #include "view/view_options.h"
 
@@ -11,6 +12,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+using namespace kavrilo;
 
 namespace {
 
@@ -25,7 +28,7 @@ ProgramResult runView(const TemporaryDirectory& directory, const std::vector<std
 // line of yellow (0xFC) and a line of (32, 32, 64) (0x25).
 std::vector<std::uint8_t> smallPicture()
 {
-    const RgbColour first[] = {{255, 255, 255}, {255, 0, 0}, {0, 255, 0},     {0, 0, 255},
+    const Colour first[] = {{255, 255, 255}, {255, 0, 0}, {0, 255, 0},     {0, 0, 255},
                                {128, 128, 128}, {0, 0, 0},   {200, 100, 50}, {100, 200, 150}};
     BmpBuilder builder(8, 3, 24);
     for (std::uint32_t x = 0; x < 8; ++x) {
@@ -88,7 +91,7 @@ TEST(ConverterThenPreviewer, ShowsAScreen12Conversion)
     // Two groups: four greys (bytes 72 70 72 70) and three blues with a white (7E 7E 7E DE).
     BmpBuilder builder(8, 1, 24);
     for (std::uint32_t x = 0; x < 4; ++x) {
-        builder.pixel(x, 0, {128, 128, 128}).pixel(x + 4, 0, x < 3 ? RgbColour{0, 0, 255} : RgbColour{255, 255, 255});
+        builder.pixel(x, 0, {128, 128, 128}).pixel(x + 4, 0, x < 3 ? Colour{0, 0, 255} : Colour{255, 255, 255});
     }
     TemporaryDirectory directory;
     directory.write("pic.bmp", builder.bytes());

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+using namespace kavrilo;
+
 namespace {
 
 // Every pixel a different colour, so that any misplaced copy shows.

@@ -1,6 +1,6 @@
 #include "support/bsave_builder.h"
 #include "view/screen_file.h"
-#include "view/view_messages.h"
+#include "core/failure.h"
 
 #include <gtest/gtest.h>
 
@@ -9,14 +9,16 @@
 #include <string>
 #include <vector>
 
+using namespace kavrilo;
+
 namespace {
 
-std::optional<ViewMessage> refusal(const std::vector<std::uint8_t>& file)
+std::optional<Message> refusal(const std::vector<std::uint8_t>& file)
 {
     try {
         readScreenBitmap(file, "PIC.SC8");
-    } catch (const ViewError& error) {
-        EXPECT_TRUE(std::string(error.what()).starts_with("PIC.SC8: ")) << error.what();
+    } catch (const Failure& error) {
+        EXPECT_TRUE(previewerLine(error).starts_with("PIC.SC8: ")) << error.what();
         return error.message();
     }
     return std::nullopt;
@@ -70,20 +72,20 @@ TEST(ReadScreenBitmap, RefusesWhatIsNotAWholeScreenFile)
     struct Case {
         const char* what;
         std::vector<std::uint8_t> file;
-        ViewMessage message;
+        Message message;
     };
     const std::vector<std::uint8_t> header = bsaveFile(0, 255, 0);
     const Case cases[] = {
-        {"empty", {}, ViewMessage::TruncatedHeader},
-        {"six bytes", {header.begin(), header.begin() + 6}, ViewMessage::TruncatedHeader},
-        {"a BMP", {'B', 'M', 0, 0, 0, 0, 0, 0, 0}, ViewMessage::NotBsave},
-        {"type 0xFD", bsaveFile(0, 255, 256, 0, 0xFD), ViewMessage::NotBsave},
-        {"end below start", bsaveFile(0x0200, 0x01FF, 256), ViewMessage::EndBelowStart},
-        {"start 0x100", bsaveFile(0x0100, 0x01FF, 256), ViewMessage::StartNotZero},
-        {"start 1", bsaveFile(1, 1, 1), ViewMessage::StartNotZero},
-        {"header only", header, ViewMessage::ShortBody},
-        {"one byte short", bsaveFile(0, 255, 255), ViewMessage::ShortBody},
-        {"212 lines of 64 KiB", bsaveFile(0, 0xFFFF, 212 * 256), ViewMessage::ShortBody},
+        {"empty", {}, Message::ViewTruncatedHeader},
+        {"six bytes", {header.begin(), header.begin() + 6}, Message::ViewTruncatedHeader},
+        {"a BMP", {'B', 'M', 0, 0, 0, 0, 0, 0, 0}, Message::ViewNotBsave},
+        {"type 0xFD", bsaveFile(0, 255, 256, 0, 0xFD), Message::ViewNotBsave},
+        {"end below start", bsaveFile(0x0200, 0x01FF, 256), Message::ViewEndBelowStart},
+        {"start 0x100", bsaveFile(0x0100, 0x01FF, 256), Message::ViewStartNotZero},
+        {"start 1", bsaveFile(1, 1, 1), Message::ViewStartNotZero},
+        {"header only", header, Message::ViewShortBody},
+        {"one byte short", bsaveFile(0, 255, 255), Message::ViewShortBody},
+        {"212 lines of 64 KiB", bsaveFile(0, 0xFFFF, 212 * 256), Message::ViewShortBody},
     };
     for (const Case& testCase : cases) {
         EXPECT_EQ(refusal(testCase.file), testCase.message) << testCase.what;
@@ -95,14 +97,14 @@ TEST(ReadScreenBitmap, MessagesNameWhatWasFound)
     try {
         readScreenBitmap(bsaveFile(0, 0xD3FF, 1000), "dir/PIC.SC8");
         FAIL() << "a short body was accepted";
-    } catch (const ViewError& error) {
-        EXPECT_STREQ(error.what(), "dir/PIC.SC8: the file is shorter than its header announces (1000 of 54272 bytes)");
+    } catch (const Failure& error) {
+        EXPECT_EQ(previewerLine(error), "dir/PIC.SC8: the file is shorter than its header announces (1000 of 54272 bytes)");
     }
     try {
         readScreenBitmap(bsaveFile(0, 255, 256, 0, 0x42), "PIC.SC8");
         FAIL() << "a wrong type byte was accepted";
-    } catch (const ViewError& error) {
-        EXPECT_STREQ(error.what(), "PIC.SC8: not a BSAVE file: the first byte is not 0xFE (it is 0x42)");
+    } catch (const Failure& error) {
+        EXPECT_EQ(previewerLine(error), "PIC.SC8: not a BSAVE file: the first byte is not 0xFE (it is 0x42)");
     }
 }
 

@@ -1,12 +1,10 @@
 #include "app/command_line.h"
 
-#include "app/fatal.h"
+#include "core/failure.h"
 
 #include <vector>
 
-#ifndef KAVRILO_VERSION
-#error "KAVRILO_VERSION must be defined by the build"
-#endif
+namespace kavrilo {
 
 namespace {
 
@@ -30,36 +28,37 @@ std::string_view programPathOf(int argc, const char* const* argv)
 
 // --help and --version are looked for before any option is tested, so they work whatever
 // else the command line holds.
-void answerHelpOrVersion(int argc, const char* const* argv)
+Action helpOrVersionAsked(int argc, const char* const* argv)
 {
     for (int index = 1; index < argc; ++index) {
         const std::string_view argument = argv[index];
         if (argument == END_OF_OPTIONS) {
-            return;
+            break;
         }
         if (argument == "--help") {
-            throw ProgramExit(usageText(programPathOf(argc, argv)), 0);
+            return Action::ShowHelp;
         }
         if (argument == "--version") {
-            throw ProgramExit(versionText(), 0);
+            return Action::ShowVersion;
         }
     }
+    return Action::Convert;
 }
 
 void applyOption(Settings& settings, std::string_view argument)
 {
     if (argument == "/") {
-        fatal(Message::BadOptionSlash);
+        fail(Message::BadOptionSlash);
     }
     if (argument.size() != 3 || argument[2] < '1' || argument[2] > '9') {
-        fatalBadOption(argument);
+        fail(Message::BadOption, argument);
     }
     const auto value = static_cast<std::uint8_t>(argument[2] - '0');
     switch (argument[1]) {
     case 'Q':
     case 'q':
         if (value > 6) {
-            fatalBadOption(argument);
+            fail(Message::BadOption, argument);
         }
         settings.quality = value;
         break;
@@ -78,7 +77,7 @@ void applyOption(Settings& settings, std::string_view argument)
     case 'M':
     case 'm':
         if (value > 3) {
-            fatalBadOption(argument);
+            fail(Message::BadOption, argument);
         }
         settings.mode = value;
         break;
@@ -89,11 +88,16 @@ void applyOption(Settings& settings, std::string_view argument)
 
 }  // namespace
 
-Settings parseCommandLine(int argc, const char* const* argv)
+Command parseCommandLine(int argc, const char* const* argv)
 {
-    answerHelpOrVersion(argc, argv);
+    Command command;
+    command.programName = programName(programPathOf(argc, argv));
+    command.action = helpOrVersionAsked(argc, argv);
+    if (command.action != Action::Convert) {
+        return command;
+    }
 
-    Settings settings;
+    Settings& settings = command.settings;
     std::vector<std::string_view> fileNames;
     bool optionsEnded = false;
     for (int index = 1; index < argc; ++index) {
@@ -115,44 +119,20 @@ Settings parseCommandLine(int argc, const char* const* argv)
         settings.outputName = fileNames[1];
     }
     if (fileNames.empty()) {
-        throw ProgramExit(usageText(programPathOf(argc, argv)), EXIT_STATUS_FAILURE);
+        command.action = Action::ShowUsage;
     }
-    return settings;
+    return command;
 }
 
 void setFileNames(Settings& settings, std::string_view name)
 {
     settings.inputName = name;
     if (name.size() < 4 || name[name.size() - 4] != '.') {
-        fatal(Message::BadFilename);
+        fail(Message::BadFilename);
     }
     std::string output(name);
     output.replace(output.size() - 3, 3, settings.quality <= 3 ? "SC8" : "SCC");
     settings.outputName = std::move(output);
 }
 
-std::string usageText(std::string_view programPath)
-{
-    std::string text;
-    text += "BMP -> SC8 (bsave format) converter \"KAVRILO.EXE ver. 2.12\"\n";
-    text += "usage : " + programName(programPath) +
-            "  [/Mn]  [/Xn]  [/Yn]  [/Qn]  filename.bmp  [filename.sc8]\n";
-    text += "    option:\n";
-    text += "       /M1 : Mode1 ( 1dot to 1dot )\n";
-    text += "       /M2 : Mode2 ( full of BMP data to full screen of SC8 )\n";
-    text += "       /M3 : Mode3 ( full of BMP data to SC8 , including aspect ratio )\n";
-    text += "       /Xn , /Yn : aspect ratio ( ignore when mode1,mode2  )   1 <= n <= 9\n";
-    text += "       /Q1 : Quality mode #1. SC8 256 colors\n";
-    text += "       /Q2 : Quality mode #2. SC8 pseudo 1575 colors\n";
-    text += "       /Q3 : Quality mode #3. SC8 error diffusion\n";
-    text += "       /Q4 : Quality mode #4. SC12 simple conversion\n";
-    text += "       /Q5 : Quality mode #5. SC12 intensity adjustment\n";
-    text += "       /Q6 : Quality mode #6. SC12 intensity adjustment (another)\n";
-    text += "             default is  /M1 , /X5 , /Y4 , /Q1.";
-    return text;
-}
-
-std::string versionText()
-{
-    return std::string("kavrilo ") + KAVRILO_VERSION;
-}
+}  // namespace kavrilo

@@ -1,36 +1,41 @@
 #include "app/conversion.h"
 
-#include "app/row_walk.h"
+#include "core/messages.h"
 #include "encode/encode_line.h"
+#include "resample/row_walk.h"
 
 #include <algorithm>
 #include <cstdio>
 
-Conversion::Conversion(const Settings& settings, const BmpImage& image, const ScalePlan& plan)
+namespace kavrilo {
+
+Conversion::Conversion(const Settings& settings, const Picture& picture, const ScalePlan& plan)
     : settings_(settings),
-      image_(image),
+      picture_(picture),
       plan_(plan),
-      accumulator_(image, plan),
+      accumulator_(picture, plan),
       rowBuffer_(std::max(ROW_BUFFER_SIZE, plan.readBytes))
 {
 }
 
-void Conversion::convertLines(RowSource& rows, ByteSink& output)
+void Conversion::convertLines(PictureReader& rows, std::vector<std::uint8_t>& file)
 {
     walkRows(
-        plan_, image_.sizeY, [&](std::uint32_t r) { rows.readSourceRow(r, rowBuffer_); },
+        plan_, picture_.sizeY, [&](std::uint32_t r) { rows.readSourceRow(r, rowBuffer_); },
         [&] { accumulator_.accumulateRow(rowBuffer_, cells_); },
-        [&](std::uint16_t lineIndex) { completeLine(lineIndex, output); });
+        [&](std::uint16_t lineIndex) { completeLine(lineIndex, file); });
 }
 
-void Conversion::completeLine(std::uint16_t lineIndex, ByteSink& output)
+void Conversion::completeLine(std::uint16_t lineIndex, std::vector<std::uint8_t>& file)
 {
     const auto lineParity = static_cast<std::uint8_t>(lineIndex & 1);
     accumulator_.finishLine(cells_);
     encodeLine(settings_.quality, lineParity, plan_.outWidth, LineEncoderBuffers{cells_, line_, carry_});
-    output.write(line_);
+    file.insert(file.end(), line_.begin(), line_.end());
     cells_.clear();
     if (settings_.showProgress == 1) {
-        std::printf("output: %d / %d line(s)\n\x1b[1A", lineIndex + 1, static_cast<int>(plan_.outLines));
+        std::fputs(progressText(lineIndex + 1, plan_.outLines).c_str(), stdout);
     }
 }
+
+}  // namespace kavrilo

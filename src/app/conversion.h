@@ -1,16 +1,14 @@
 // The line loop: walks the picture rows from the top down by the vertical ratio stepper, adds
 // each sampled row into the AccumulatorRow, and whenever an output line is complete encodes it,
-// appends its 256 bytes to the output and clears the AccumulatorRow. The conversion owns the
-// working buffers; only the AccumulatorRow is cleared between lines, so the OutputLine and the
-// DiffusionCarry carry over from line to line.
+// appends its 256 bytes to the screen file and clears the AccumulatorRow. The conversion owns
+// the working buffers; only the AccumulatorRow is cleared between lines, so the OutputLine and
+// the DiffusionCarry carry over from line to line.
 #pragma once
 
 #include "app/settings.h"
-#include "bmp/bmp_image.h"
-#include "bmp/row_source.h"
-#include "bsave/byte_sink.h"
 #include "encode/diffusion_carry.h"
 #include "encode/output_line.h"
+#include "picture/picture_reader.h"
 #include "resample/accumulator_row.h"
 #include "resample/fast_accumulate_row.h"
 #include "resample/scale_plan.h"
@@ -18,19 +16,21 @@
 #include <cstdint>
 #include <vector>
 
+namespace kavrilo {
+
 class Conversion {
 public:
-    Conversion(const Settings& settings, const BmpImage& image, const ScalePlan& plan);
+    Conversion(const Settings& settings, const Picture& picture, const ScalePlan& plan);
 
-    // Writes the outLines lines of the body; with showProgress 1 prints a progress line after
-    // each, which overwrites the one before.
-    void convertLines(RowSource& rows, ByteSink& output);
+    // Appends the outLines lines of the body to file; with showProgress 1 prints a progress
+    // line after each, which overwrites the one before.
+    void convertLines(PictureReader& rows, std::vector<std::uint8_t>& file);
 
 private:
-    void completeLine(std::uint16_t lineIndex, ByteSink& output);
+    void completeLine(std::uint16_t lineIndex, std::vector<std::uint8_t>& file);
 
     const Settings& settings_;
-    const BmpImage& image_;
+    const Picture& picture_;
     const ScalePlan& plan_;
     FastRowAccumulator accumulator_;
     std::vector<std::uint8_t> rowBuffer_;
@@ -38,3 +38,5 @@ private:
     OutputLine line_{};
     DiffusionCarry carry_;
 };
+
+}  // namespace kavrilo

@@ -2,83 +2,80 @@
 
 #include "app/command_line.h"
 #include "app/conversion.h"
-#include "app/fatal.h"
-#include "bmp/block_read_source.h"
-#include "bmp/read_bmp_header.h"
-#include "bsave/bsave_header.h"
-#include "bsave/safe_output_file.h"
-#include "jpeg/jpeg_rows.h"
-#include "png/png_rows.h"
+#include "app/open_picture.h"
+#include "core/bsave_header.h"
+#include "core/failure.h"
+#include "core/screen_geometry.h"
+#include "io/safe_output_file.h"
 
 #include <cstdio>
+
+namespace kavrilo {
 
 namespace {
 
 void convertFile(const Settings& settings)
 {
-    FileSource input(settings.inputName);
-    const PreparedPicture picture = preparePicture(settings, input);
-    if (input.isSameFileAs(settings.outputName)) {
-        fatal(Message::OutputIsInput);
+    const std::unique_ptr<FileSource> input = FileSource::open(settings.inputName);
+    if (!input) {
+        fail(Message::FileReadError);
     }
-    SafeOutputFile output(settings.outputName);
-    convertPicture(settings, picture, input, output);
-    output.commit();
+    PreparedPicture picture(settings, *input);
+    if (input->isSameFileAs(settings.outputName)) {
+        fail(Message::OutputIsInput);
+    }
+    const std::unique_ptr<SafeOutputFile> output = SafeOutputFile::create(settings.outputName);
+    if (!output) {
+        fail(Message::FileWriteError);
+    }
+    if (!output->commit(convertPicture(settings, picture))) {
+        fail(Message::FileWriteError);
+    }
+}
+
+void print(const std::string& line)
+{
+    std::printf("%s\n", line.c_str());
 }
 
 }  // namespace
 
-PreparedPicture preparePicture(const Settings& settings, ByteSource& input)
+PreparedPicture::PreparedPicture(const Settings& settings, ByteSource& input)
+    : blocks_(input), reader_(openPicture(blocks_)), plan_(planScaling(settings.fitting(), reader_->picture()))
 {
-    PreparedPicture picture;
-    picture.format = detectPictureFormat(input);
-    switch (picture.format) {
-    case PictureFormat::Bmp: picture.image = readBmpHeader(input); break;
-    case PictureFormat::Png: picture.image = readPngHeader(input); break;
-    case PictureFormat::Jpeg: picture.image = readJpegHeader(input); break;
-    }
-    picture.plan = planScaling(settings, picture.image);
-    if (picture.format == PictureFormat::Bmp) {
-        checkPictureComplete(picture.image, picture.plan.readBytes, input.size());
-        if (picture.image.compression != BMP_RGB) {
-            picture.rleRows = indexRleRows(input, picture.image);
-        }
-    }
-    return picture;
+    reader_->prepareRows(plan_.readBytes);
 }
 
-std::unique_ptr<RowSource> openRowSource(const PreparedPicture& picture, ByteSource& input)
+std::vector<std::uint8_t> convertPicture(const Settings& settings, PreparedPicture& picture)
 {
-    const std::uint32_t readBytes = picture.plan.readBytes;
-    switch (picture.format) {
-    case PictureFormat::Png: return std::make_unique<PngRowReader>(input, picture.image, readBytes);
-    case PictureFormat::Jpeg: return std::make_unique<JpegRowReader>(input, picture.image, readBytes);
-    case PictureFormat::Bmp: break;
-    }
-    if (picture.image.compression != BMP_RGB) {
-        return std::make_unique<RleRowReader>(input, picture.image, picture.rleRows, readBytes);
-    }
-    return std::make_unique<BmpRowReader>(input, picture.image, readBytes);
-}
-
-void convertPicture(const Settings& settings, const PreparedPicture& picture, ByteSource& input, ByteSink& output)
-{
-    writeBsaveHeader(output, picture.plan.outLines);
-    // Rows stored one after another are read in large blocks instead of one call per row.
-    BlockReadSource blocks(input);
-    const std::unique_ptr<RowSource> rows = openRowSource(picture, blocks);
-    Conversion(settings, picture.image, picture.plan).convertLines(*rows, output);
+    const ScalePlan& plan = picture.plan();
+    const auto header = bsaveHeader(plan.outLines);
+    std::vector<std::uint8_t> file(header.begin(), header.end());
+    file.reserve(BSAVE_HEADER_BYTES + std::size_t{LINE_BYTES} * plan.outLines);
+    Conversion(settings, picture.picture(), plan).convertLines(picture.reader(), file);
+    return file;
 }
 
 int runKavrilo(int argc, const char* const* argv)
 {
     int status = 0;
     try {
-        convertFile(parseCommandLine(argc, argv));
-    } catch (const ProgramExit& exit) {
-        std::printf("%s\n", exit.what());
-        status = exit.status();
+        const Command command = parseCommandLine(argc, argv);
+        switch (command.action) {
+        case Action::Convert: convertFile(command.settings); break;
+        case Action::ShowUsage:
+            print(usageText(command.programName));
+            status = EXIT_STATUS_FAILURE;
+            break;
+        case Action::ShowHelp: print(usageText(command.programName)); break;
+        case Action::ShowVersion: print(versionText("kavrilo")); break;
+        }
+    } catch (const Failure& failure) {
+        print(converterLine(failure));
+        status = EXIT_STATUS_FAILURE;
     }
     std::fflush(stdout);
     return status;
 }
+
+}  // namespace kavrilo

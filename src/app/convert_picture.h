@@ -2,34 +2,42 @@
 // refused input from creating or changing any file: every test first, then the output.
 #pragma once
 
-#include "app/picture_format.h"
 #include "app/settings.h"
-#include "bmp/bmp_image.h"
-#include "bmp/byte_source.h"
-#include "bmp/rle_rows.h"
-#include "bmp/row_source.h"
-#include "bsave/byte_sink.h"
+#include "io/block_read_source.h"
+#include "io/byte_source.h"
+#include "picture/picture_reader.h"
 #include "resample/scale_plan.h"
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
-struct PreparedPicture {
-    PictureFormat format = PictureFormat::Bmp;
-    BmpImage image;
-    ScalePlan plan;
-    RleRowStarts rleRows;  // a run-length-encoded BMP: where each stored row begins
+namespace kavrilo {
+
+// The picture with its reader and its plan, every test made that can be made before any output
+// exists: the form, the header, the plan, and what the reader can test of the rows ahead.
+class PreparedPicture {
+public:
+    PreparedPicture(const Settings& settings, ByteSource& input);
+    PreparedPicture(const PreparedPicture&) = delete;
+    PreparedPicture& operator=(const PreparedPicture&) = delete;
+
+    const Picture& picture() const { return reader_->picture(); }
+    const ScalePlan& plan() const { return plan_; }
+    PictureReader& reader() { return *reader_; }
+
+private:
+    // Rows stored one after another are read in large blocks instead of one call per row.
+    BlockReadSource blocks_;
+    std::unique_ptr<PictureReader> reader_;
+    ScalePlan plan_;
 };
 
-// The format, the header tests, the plan and the test that the file holds every byte that will
-// be read (for PNG and JPEG, that libpng or libjpeg accepts the header).
-PreparedPicture preparePicture(const Settings& settings, ByteSource& input);
-
-// The reader that delivers the picture's rows, in the layout of a stored BMP row.
-std::unique_ptr<RowSource> openRowSource(const PreparedPicture& picture, ByteSource& input);
-
-// Writes the BSAVE header and every line of the body. A PNG or JPEG whose pixel data proves
-// damaged ends the run with "File read error." part way through.
-void convertPicture(const Settings& settings, const PreparedPicture& picture, ByteSource& input, ByteSink& output);
+// The screen file: the BSAVE header and every line of the body. A picture whose pixel data
+// proves damaged fails with "File read error." part way through.
+std::vector<std::uint8_t> convertPicture(const Settings& settings, PreparedPicture& picture);
 
 // The whole program: returns the exit status; every message goes to standard output.
 int runKavrilo(int argc, const char* const* argv);
+
+}  // namespace kavrilo

@@ -2,5 +2,5 @@
 
 int main(int argc, char** argv)
 {
-    return runKavrilo(argc, argv);
+    return kavrilo::runKavrilo(argc, argv);
 }

@@ -1,11 +1,12 @@
 // Settings: everything the command line decides for one run.
 #pragma once
 
+#include "resample/scale_plan.h"
+
 #include <cstdint>
 #include <string>
 
-inline constexpr std::uint16_t LINE_BYTES = 256;
-inline constexpr std::uint16_t SCREEN_LINES = 212;
+namespace kavrilo {
 
 struct Settings {
     std::uint8_t mode = 1;          // /M: 1 one to one, 2 stretched, 3 proportions kept
@@ -15,4 +16,8 @@ struct Settings {
     std::uint8_t showProgress = 0;  // /D: progress text only for 1
     std::string inputName;
     std::string outputName;
+
+    Fitting fitting() const { return Fitting{mode, aspectX, aspectY}; }
 };
+
+}  // namespace kavrilo

@@ -8,17 +8,12 @@
 // The palette (blue, green, red, reserved per entry) follows the information header; the rows
 // are stored bottom row first, each padded to a multiple of 4 bytes, unless biHeight is
 // negative: then they are stored top row first.
-//
-// Pictures decoded from PNG or JPEG are described by the same record, as 24-bit pictures whose
-// rows the decoder delivers in the stored-row layout; their rows are not limited to
-// ROW_BUFFER_SIZE bytes.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
-inline constexpr std::uint32_t MAX_PICTURE_SIZE = 16383;
-inline constexpr std::uint32_t ROW_BUFFER_SIZE = 16384;
+namespace kavrilo {
 
 // biCompression values that are read.
 inline constexpr std::uint32_t BMP_RGB = 0;
@@ -42,15 +37,8 @@ struct BmpImage {
     std::array<PaletteEntry, 256> palette{};
     std::uint64_t paletteEnd = 0;   // file offset just past the last palette byte read
     std::uint32_t compression = BMP_RGB;
-    bool topDown = false;                          // rows stored top row first
-    std::uint32_t maxReadBytes = ROW_BUFFER_SIZE;  // the most bytes of one row that may be read
+    bool topDown = false;           // rows stored top row first
 };
-
-// The stored row length in bytes, rounded up to a multiple of 4.
-constexpr std::uint32_t paddedRowBytes(std::uint32_t pixels, std::uint32_t bitCount)
-{
-    return ((pixels * bitCount + 31) >> 3) & ~3U;
-}
 
 // The place in storage order of picture row r (0 = top row).
 constexpr std::uint32_t storedRowIndex(const BmpImage& image, std::uint32_t r)
@@ -58,23 +46,4 @@ constexpr std::uint32_t storedRowIndex(const BmpImage& image, std::uint32_t r)
     return image.topDown ? r : image.sizeY - r - 1;
 }
 
-// A picture that a decoder delivers as 24-bit blue-green-red rows, of any width up to the limit.
-inline BmpImage decodedTrueColourImage(std::uint32_t sizeX, std::uint32_t sizeY)
-{
-    BmpImage image;
-    image.sizeX = sizeX;
-    image.sizeY = sizeY;
-    image.bitCount = 24;
-    image.paletteSize = std::uint32_t{1} << 24;
-    image.rowStride = paddedRowBytes(sizeX, 24);
-    image.topDown = true;
-    image.maxReadBytes = paddedRowBytes(MAX_PICTURE_SIZE, 24);
-    return image;
-}
-
-// value * weight / 255, rounded to the nearest: how a decoder scales a colour by an opacity, or
-// the light through one ink by the light through another.
-constexpr std::uint8_t weighted(std::uint8_t value, std::uint8_t weight)
-{
-    return static_cast<std::uint8_t>((value * weight + 127) / 255);
-}
+}  // namespace kavrilo

@@ -1,9 +1,11 @@
 #include "bmp/rle_rows.h"
 
-#include "app/fatal.h"
+#include "core/failure.h"
 
 #include <algorithm>
 #include <array>
+
+namespace kavrilo {
 
 namespace {
 
@@ -190,7 +192,7 @@ RleRowStarts indexRleRows(ByteSource& input, const BmpImage& image)
     for (;;) {
         switch (walk.toNextRow()) {
         case WalkStep::Damaged:
-            fatal(Message::FileReadError);
+            fail(Message::FileReadError);
         case WalkStep::EndOfPicture:
             return starts;
         case WalkStep::NextRow:
@@ -202,13 +204,15 @@ RleRowStarts indexRleRows(ByteSource& input, const BmpImage& image)
     }
 }
 
-void RleRowReader::readSourceRow(std::uint32_t r, std::span<std::uint8_t> rowBuffer)
+void readRleRow(ByteSource& input, const BmpImage& image, const RleRowStarts& rowStarts, std::uint32_t r,
+                std::span<std::uint8_t> row)
 {
-    const auto row = rowBuffer.first(readBytes_);
     std::fill(row.begin(), row.end(), std::uint8_t{0});
-    const std::uint32_t storedRow = storedRowIndex(image_, r);
-    const RleRowStart& start = rowStarts_[storedRow];
-    if (start.reached && RleWalk(input_, image_, start, storedRow, row).toNextRow() == WalkStep::Damaged) {
-        fatal(Message::FileReadError);
+    const std::uint32_t storedRow = storedRowIndex(image, r);
+    const RleRowStart& start = rowStarts[storedRow];
+    if (start.reached && RleWalk(input, image, start, storedRow, row).toNextRow() == WalkStep::Damaged) {
+        fail(Message::FileReadError);
     }
 }
+
+}  // namespace kavrilo

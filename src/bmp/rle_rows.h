@@ -19,12 +19,13 @@
 #pragma once
 
 #include "bmp/bmp_image.h"
-#include "bmp/byte_source.h"
-#include "bmp/row_source.h"
+#include "io/byte_source.h"
 
 #include <cstdint>
 #include <span>
 #include <vector>
+
+namespace kavrilo {
 
 struct RleRowStart {
     std::uint64_t offset = 0;  // the stream byte at which the row's commands begin
@@ -38,20 +39,9 @@ using RleRowStarts = std::vector<RleRowStart>;
 // Walks the whole stream; ends the run with "File read error." when it is damaged.
 RleRowStarts indexRleRows(ByteSource& input, const BmpImage& image);
 
-class RleRowReader : public RowSource {
-public:
-    RleRowReader(ByteSource& input, const BmpImage& image, const RleRowStarts& rowStarts, std::uint32_t readBytes)
-        : input_(input), image_(image), rowStarts_(rowStarts), readBytes_(readBytes)
-    {
-    }
+// Lays row r (0 = top) out as an uncompressed row of the same depth, as far as the row reaches;
+// a stream that changed since it was indexed ends the run with "File read error.".
+void readRleRow(ByteSource& input, const BmpImage& image, const RleRowStarts& rowStarts, std::uint32_t r,
+                std::span<std::uint8_t> row);
 
-    // Lays the row out as an uncompressed row of the same depth; a stream that changed since it
-    // was indexed ends the run with "File read error.".
-    void readSourceRow(std::uint32_t r, std::span<std::uint8_t> rowBuffer) override;
-
-private:
-    ByteSource& input_;
-    const BmpImage& image_;
-    const RleRowStarts& rowStarts_;
-    std::uint32_t readBytes_;
-};
+}  // namespace kavrilo

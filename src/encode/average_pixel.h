@@ -5,6 +5,10 @@
 
 #include <cstdint>
 
+namespace kavrilo {
+
 // An empty cell prints "Division by 0.\n", gets the count 1 and so averages to black; it is
 // the one condition that does not stop the run.
 Colour averagePixel(AccumulatorRow& cells, std::uint16_t x);
+
+}  // namespace kavrilo

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace kavrilo {
+
 inline constexpr std::size_t CARRY_CELLS = 258;
 
 struct CarryCell {
@@ -24,3 +26,5 @@ struct DiffusionCarry {
 
     void clear() { rows = {}; }
 };
+
+}  // namespace kavrilo

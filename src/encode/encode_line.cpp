@@ -1,10 +1,12 @@
 #include "encode/encode_line.h"
 
-#include "app/fatal.h"
+#include "core/failure.h"
 #include "encode/sc12_yjk.h"
 #include "encode/sc8_diffusion.h"
 #include "encode/sc8_direct.h"
 #include "encode/sc8_pseudo.h"
+
+namespace kavrilo {
 
 void encodeLine(std::uint8_t quality, std::uint8_t lineParity, std::uint16_t outWidth,
                 const LineEncoderBuffers& buffers)
@@ -16,6 +18,8 @@ void encodeLine(std::uint8_t quality, std::uint8_t lineParity, std::uint16_t out
     case 4:
     case 5:
     case 6: encodeSc12Yjk(quality, buffers.cells, outWidth, buffers.line); break;
-    default: fatal(Message::Unreachable);
+    default: fail(Message::Unreachable);
     }
 }
+
+}  // namespace kavrilo

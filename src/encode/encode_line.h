@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+namespace kavrilo {
+
 struct LineEncoderBuffers {
     AccumulatorRow& cells;
     OutputLine& line;
@@ -19,3 +21,5 @@ struct LineEncoderBuffers {
 // lineParity is the index of the line in the order of writing, AND 1.
 void encodeLine(std::uint8_t quality, std::uint8_t lineParity, std::uint16_t outWidth,
                 const LineEncoderBuffers& buffers);
+
+}  // namespace kavrilo

@@ -2,9 +2,13 @@
 // Encoders write only the bytes of their pixels; the others keep what the previous line left.
 #pragma once
 
-#include "app/settings.h"
+#include "core/screen_geometry.h"
 
 #include <array>
 #include <cstdint>
 
+namespace kavrilo {
+
 using OutputLine = std::array<std::uint8_t, LINE_BYTES>;
+
+}  // namespace kavrilo

@@ -1,11 +1,13 @@
-// The YJK group: working values of each pixel, the shared chroma, the /Q5 and /Q6 luminance
-// adjustment and the packing of the four bytes (layout in sc12_yjk.h).
+// The YJK group: working values of each pixel, the shared chroma and the /Q5 and /Q6 luminance
+// adjustment.
 #include "encode/sc12_yjk.h"
 
 #include "encode/average_pixel.h"
 
 #include <algorithm>
 #include <span>
+
+namespace kavrilo {
 
 namespace {
 
@@ -73,19 +75,17 @@ void adjustLuminance(const GroupPixels& pixels, YjkGroup& group)
     }
 }
 
-std::uint8_t packByte(std::int32_t y, std::uint8_t lowBits)
-{
-    return static_cast<std::uint8_t>((y & 0xF8) | (lowBits & 7));
-}
-
+// The 5-bit Y of each pixel is the top of its 8-bit y.
 void storeGroup(const YjkGroup& group, std::span<std::uint8_t, YJK_GROUP_PIXELS> bytes)
 {
-    const auto j = static_cast<std::uint8_t>(group.j & 0x3F);  // 6-bit two's complement
-    const auto k = static_cast<std::uint8_t>(group.k & 0x3F);
-    bytes[0] = packByte(group.y[0], k);
-    bytes[1] = packByte(group.y[1], k >> 3);
-    bytes[2] = packByte(group.y[2], j);
-    bytes[3] = packByte(group.y[3], j >> 3);
+    Sc12Group packed;
+    for (std::size_t i = 0; i < YJK_GROUP_PIXELS; ++i) {
+        packed.y[i] = static_cast<std::uint8_t>(group.y[i] >> 3);
+    }
+    packed.j = group.j;
+    packed.k = group.k;
+    const Sc12GroupBytes stored = packSc12Group(packed);
+    std::copy(stored.begin(), stored.end(), bytes.begin());
 }
 
 }  // namespace
@@ -128,3 +128,5 @@ void encodeSc12Yjk(std::uint8_t quality, AccumulatorRow& cells, std::uint16_t ou
         storeGroup(computeYjkGroup(quality, colours), std::span(line).subspan(x).first<YJK_GROUP_PIXELS>());
     }
 }
+
+}  // namespace kavrilo

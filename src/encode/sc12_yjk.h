@@ -1,27 +1,18 @@
-// SCREEN 12 lines (/Q4, /Q5, /Q6). The line is cut into groups of four neighbouring pixels: each
-// pixel keeps its own 5-bit luminance Y, the four share one chroma pair, J (red difference) and
-// K (green difference), each -32..31 as 6-bit two's complement. Group n is bytes 4n to 4n+3,
-// pixel i of the group in byte 4n+i:
-//
-//   byte  bits 7-3         bits 2-0
-//   0     Y of pixel 0     K bits 2-0
-//   1     Y of pixel 1     K bits 5-3
-//   2     Y of pixel 2     J bits 2-0
-//   3     Y of pixel 3     J bits 5-3
-//
+// SCREEN 12 lines (/Q4, /Q5, /Q6), in groups of four pixels (the layout in core/sc12_group.h).
 // Y is y >> 3 of the 8-bit luminance y = r/4 + g/8 + b/2 (the low bits dropped, not rounded).
 // /Q4 takes J and K as the plain mean of dr = r - y and dg = g - y over the group, scaled by 1/8;
 // /Q6 weights that mean by each pixel's brightness br = r/4 + g/2 + b/8; /Q5 and /Q6 then move
 // every y by the chroma error that the sharing leaves its pixel.
 #pragma once
 
+#include "core/sc12_group.h"
 #include "encode/output_line.h"
 #include "resample/accumulator_row.h"
 
 #include <array>
 #include <cstdint>
 
-inline constexpr std::uint16_t YJK_GROUP_PIXELS = 4;
+namespace kavrilo {
 
 // One group before packing: the luminance of each pixel on the 8-bit scale (after any
 // adjustment, 0..255) and the shared chroma pair.
@@ -38,3 +29,5 @@ YjkGroup computeYjkGroup(std::uint8_t quality, const std::array<Colour, YJK_GROU
 // content. Cells from outWidth to the end of the last group are set to black (sums 0, count 1)
 // without the empty-cell notice; an empty cell below outWidth prints it and gets the count 1.
 void encodeSc12Yjk(std::uint8_t quality, AccumulatorRow& cells, std::uint16_t outWidth, OutputLine& line);
+
+}  // namespace kavrilo

@@ -1,10 +1,12 @@
 #include "encode/sc8_diffusion.h"
 
 #include "encode/average_pixel.h"
-#include "encode/pack_sc8.h"
+#include "core/sc8_byte.h"
 
 #include <array>
 #include <cstddef>
+
+namespace kavrilo {
 
 namespace {
 
@@ -63,3 +65,5 @@ void encodeSc8Diffusion(AccumulatorRow& cells, std::uint8_t lineParity, std::uin
     // Emptied here, this row is the next row of the following line.
     current.fill(CarryCell{});
 }
+
+}  // namespace kavrilo

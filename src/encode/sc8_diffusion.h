@@ -17,6 +17,8 @@
 
 #include <cstdint>
 
+namespace kavrilo {
+
 // What one component of one pixel becomes.
 struct DiffusedComponent {
     std::int16_t value = 0;  // the average plus its carry, clamped to 0..255
@@ -33,3 +35,5 @@ DiffusedComponent diffuseComponent(std::int16_t average, std::int16_t carry, std
 
 void encodeSc8Diffusion(AccumulatorRow& cells, std::uint8_t lineParity, std::uint16_t outWidth, OutputLine& line,
                         DiffusionCarry& carry);
+
+}  // namespace kavrilo

@@ -1,7 +1,9 @@
 #include "encode/sc8_direct.h"
 
 #include "encode/average_pixel.h"
-#include "encode/pack_sc8.h"
+#include "core/sc8_byte.h"
+
+namespace kavrilo {
 
 void encodeSc8Direct(AccumulatorRow& cells, std::uint16_t outWidth, OutputLine& line)
 {
@@ -10,3 +12,5 @@ void encodeSc8Direct(AccumulatorRow& cells, std::uint16_t outWidth, OutputLine& 
         line[x] = packSc8(colour.red >> 5, colour.green >> 5, colour.blue >> 6);
     }
 }
+
+}  // namespace kavrilo

@@ -4,4 +4,8 @@
 #include "encode/output_line.h"
 #include "resample/accumulator_row.h"
 
+namespace kavrilo {
+
 void encodeSc8Direct(AccumulatorRow& cells, std::uint16_t outWidth, OutputLine& line);
+
+}  // namespace kavrilo

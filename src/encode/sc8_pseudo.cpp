@@ -1,7 +1,9 @@
 #include "encode/sc8_pseudo.h"
 
 #include "encode/average_pixel.h"
-#include "encode/pack_sc8.h"
+#include "core/sc8_byte.h"
+
+namespace kavrilo {
 
 namespace {
 
@@ -38,3 +40,5 @@ void encodeSc8Pseudo(AccumulatorRow& cells, std::uint8_t lineParity, std::uint16
         }
     }
 }
+
+}  // namespace kavrilo

@@ -11,4 +11,8 @@
 
 #include <cstdint>
 
+namespace kavrilo {
+
 void encodeSc8Pseudo(AccumulatorRow& cells, std::uint8_t lineParity, std::uint16_t outWidth, OutputLine& line);
+
+}  // namespace kavrilo

@@ -1,47 +1,43 @@
 #include "resample/accumulate_row.h"
 
-#include "app/fatal.h"
+#include "core/failure.h"
 #include "resample/ratio_stepper.h"
 
-namespace {
+namespace kavrilo {
 
-Colour paletteColour(const BmpImage& image, std::uint8_t index)
+Colour readPixel(std::span<const std::uint8_t> row, const Picture& picture, std::uint32_t x)
 {
-    const PaletteEntry& entry = image.palette[index];
-    return Colour{entry.red, entry.green, entry.blue};
-}
-
-}  // namespace
-
-Colour readPixel(std::span<const std::uint8_t> row, const BmpImage& image, std::uint32_t x)
-{
-    switch (image.bitCount) {
-    case 1:
-        return paletteColour(image, static_cast<std::uint8_t>((row[x / 8] >> (7 - x % 8)) & 1));
-    case 4:
-        return paletteColour(image, static_cast<std::uint8_t>(x % 2 == 0 ? row[x / 2] >> 4 : row[x / 2] & 0x0F));
-    case 8:
-        return paletteColour(image, row[x]);
-    case 24:
-        return Colour{row[3 * x + 2], row[3 * x + 1], row[3 * x]};
-    default:
-        fatal(Message::Unreachable);
+    switch (picture.rowForm) {
+    case RowForm::Indexed1: return picture.palette[(row[x / 8] >> (7 - x % 8)) & 1];
+    case RowForm::Indexed4: return picture.palette[x % 2 == 0 ? row[x / 2] >> 4 : row[x / 2] & 0x0F];
+    case RowForm::Indexed8: return picture.palette[row[x]];
+    case RowForm::RedGreenBlue:
+    case RowForm::BlueGreenRed: {
+        const SampleOrder order = sampleOrder(picture.rowForm);
+        const std::uint8_t* pixel = &row[3 * std::size_t{x}];
+        return Colour{pixel[order.red], pixel[order.green], pixel[order.blue]};
     }
+    }
+    fail(Message::Unreachable);
 }
 
-void accumulateRow(std::span<const std::uint8_t> row, const BmpImage& image, const ScalePlan& plan,
+void accumulateRow(std::span<const std::uint8_t> row, const Picture& picture, const ScalePlan& plan,
                    AccumulatorRow& cells)
 {
     RatioStepper stepper(plan.srcStepX, plan.dstStepX);
     Colour colour;
     while (stepper.destinationIndex < plan.outWidth) {
-        if (stepper.sourceIndex < image.sizeX) {
-            colour = readPixel(row, image, stepper.sourceIndex);
-        }
-        if (stepper.sourceIndex <= image.sizeX) {
+        switch (sampleOfTick(stepper.sourceIndex, picture.sizeX)) {
+        case TickSample::Element:
+            colour = readPixel(row, picture, stepper.sourceIndex);
             cells[stepper.destinationIndex].add(colour);
+            break;
+        case TickSample::LastElementAgain: cells[stepper.destinationIndex].add(colour); break;
+        case TickSample::Nothing: break;
         }
         stepper.advanceSource();
         stepper.advanceDestination();
     }
 }
+
+}  // namespace kavrilo

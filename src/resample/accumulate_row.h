@@ -1,19 +1,24 @@
 // accumulateRow: adds one source row into the AccumulatorRow by the horizontal ratio stepper.
+// The plain loop of the definition, kept as the reference that the fast path is tested against.
 #pragma once
 
-#include "bmp/bmp_image.h"
+#include "picture/picture.h"
 #include "resample/accumulator_row.h"
 #include "resample/scale_plan.h"
 
 #include <cstdint>
 #include <span>
 
-// The colour of pixel x of a stored row: 1- and 4-bit pixels are packed from the high bits of
-// each byte, 1-, 4- and 8-bit pixels index the palette, 24-bit pixels are blue, green, red.
-Colour readPixel(std::span<const std::uint8_t> row, const BmpImage& image, std::uint32_t x);
+namespace kavrilo {
+
+// The colour of pixel x of a row: 1- and 4-bit pixels are packed from the high bits of each
+// byte, 1-, 4- and 8-bit pixels index the palette, true-colour pixels are three bytes.
+Colour readPixel(std::span<const std::uint8_t> row, const Picture& picture, std::uint32_t x);
 
 // Cells 0 to outWidth - 1 receive the row's pixels. The stepper runs over sizeX pixels (not
 // usedWidth); in height-filling /M3 plans its source index reaches sizeX, and that tick adds the
 // last pixel once more: fetch while i < sizeX, add while i <= sizeX.
-void accumulateRow(std::span<const std::uint8_t> row, const BmpImage& image, const ScalePlan& plan,
+void accumulateRow(std::span<const std::uint8_t> row, const Picture& picture, const ScalePlan& plan,
                    AccumulatorRow& cells);
+
+}  // namespace kavrilo

@@ -3,12 +3,14 @@
 // plan a cell collects at most 54,288 samples, so neither the 16-bit count nor the sums wrap.
 #pragma once
 
-#include "app/settings.h"
-#include "resample/colour.h"
+#include "core/colour.h"
+#include "core/screen_geometry.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+
+namespace kavrilo {
 
 struct PixelSum {
     std::uint32_t red = 0;
@@ -34,3 +36,5 @@ struct AccumulatorRow {
     const PixelSum& operator[](std::size_t x) const { return cells[x]; }
     void clear() { cells.fill(PixelSum{}); }
 };
+
+}  // namespace kavrilo

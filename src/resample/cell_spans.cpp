@@ -2,6 +2,8 @@
 
 #include "resample/ratio_stepper.h"
 
+namespace kavrilo {
+
 CellSpans planCellSpans(const ScalePlan& plan, std::uint32_t sizeX)
 {
     CellSpans spans;
@@ -9,16 +11,20 @@ CellSpans planCellSpans(const ScalePlan& plan, std::uint32_t sizeX)
     RatioStepper stepper(plan.srcStepX, plan.dstStepX);
     while (stepper.destinationIndex < plan.outWidth) {
         CellSpan& cell = spans.cells[stepper.destinationIndex];
-        if (stepper.sourceIndex < sizeX) {
+        switch (sampleOfTick(stepper.sourceIndex, sizeX)) {
+        case TickSample::Element:
             if (cell.count == 0) {
                 cell.first = stepper.sourceIndex;
             }
             ++cell.count;
-        } else if (stepper.sourceIndex == sizeX) {
-            ++cell.lastPixelRepeats;
+            break;
+        case TickSample::LastElementAgain: ++cell.lastPixelRepeats; break;
+        case TickSample::Nothing: break;
         }
         stepper.advanceSource();
         stepper.advanceDestination();
     }
     return spans;
 }
+
+}  // namespace kavrilo

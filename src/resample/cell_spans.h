@@ -8,11 +8,13 @@
 // kept apart as lastPixelRepeats. Ticks past sizeX add nothing and leave no trace.
 #pragma once
 
-#include "app/settings.h"
+#include "core/screen_geometry.h"
 #include "resample/scale_plan.h"
 
 #include <array>
 #include <cstdint>
+
+namespace kavrilo {
 
 struct CellSpan {
     std::uint32_t first = 0;             // first source pixel; 0 when count is 0
@@ -29,3 +31,5 @@ struct CellSpans {
 
 // Runs the horizontal ratio stepper over one row of sizeX pixels, as accumulateRow does.
 CellSpans planCellSpans(const ScalePlan& plan, std::uint32_t sizeX);
+
+}  // namespace kavrilo

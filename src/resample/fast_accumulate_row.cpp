@@ -1,11 +1,13 @@
 #include "resample/fast_accumulate_row.h"
 
-#include "app/fatal.h"
+#include "picture/picture_reader.h"
 #include "resample/accumulate_row.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
+
+namespace kavrilo {
 
 namespace {
 
@@ -89,12 +91,9 @@ std::uint8_t paletteIndex(const std::uint8_t* row, std::uint32_t x)
 
 }  // namespace
 
-FastRowAccumulator::FastRowAccumulator(const BmpImage& image, const ScalePlan& plan)
-    : image_(image), plan_(plan), spans_(planCellSpans(plan, image.sizeX))
+FastRowAccumulator::FastRowAccumulator(const Picture& picture, const ScalePlan& plan)
+    : picture_(picture), plan_(plan), spans_(planCellSpans(plan, picture.sizeX))
 {
-    if (image.bitCount != 1 && image.bitCount != 4 && image.bitCount != 8 && image.bitCount != 24) {
-        fatal(Message::Unreachable);
-    }
     std::uint32_t widestCell = 1;
     for (std::uint16_t x = 0; x < spans_.outWidth; ++x) {
         const CellSpan& span = spans_.cells[x];
@@ -109,22 +108,24 @@ FastRowAccumulator::FastRowAccumulator(const BmpImage& image, const ScalePlan& p
         }
     }
     for (std::size_t index = 0; index < palette_.size(); ++index) {
-        const PaletteEntry& entry = image.palette[index];
+        const Colour& entry = picture.palette[index];
         palette_[index] = packColour(entry.red, entry.green, entry.blue);
     }
-    switch (image.bitCount) {
-    case 1:
+    switch (picture.rowForm) {
+    case RowForm::Indexed1:
         method_ = Method::BitPlanes;
         rowsPerFlush_ = BIT_PLANE_ROWS;
         planeWords_ = (pixelsUsed_ + 63) / 64;
         bitPlanes_.assign(BIT_PLANES * planeWords_, 0);
         break;
-    case 24:
+    case RowForm::RedGreenBlue:
+    case RowForm::BlueGreenRed:
         method_ = Method::TrueColourColumns;
         rowsPerFlush_ = BYTE_COLUMN_ROWS;
         byteColumns_.assign(3 * std::size_t{pixelsUsed_}, 0);
         break;
-    default:
+    case RowForm::Indexed4:
+    case RowForm::Indexed8:
         if (widestCell > PACKED_SAMPLES_MAX) {
             break;
         }
@@ -142,8 +143,8 @@ void FastRowAccumulator::accumulateRow(std::span<const std::uint8_t> rowBuffer, 
     const std::uint8_t* row = rowBuffer.data();
     switch (method_) {
     // Only the bytes read are handed on, so that a checked build catches a fetch beyond them.
-    case Method::Reference: ::accumulateRow(rowBuffer.first(plan_.readBytes), image_, plan_, cells); return;
-    case Method::Palette: image_.bitCount == 8 ? addEightBitRow(row) : addFourBitRow(row); break;
+    case Method::Reference: kavrilo::accumulateRow(rowBuffer.first(plan_.readBytes), picture_, plan_, cells); return;
+    case Method::Palette: picture_.rowForm == RowForm::Indexed8 ? addEightBitRow(row) : addFourBitRow(row); break;
     case Method::TrueColourColumns: addTrueColourRow(row); break;
     case Method::BitPlanes: addBitRow(row); break;
     }
@@ -166,7 +167,7 @@ void FastRowAccumulator::addEightBitRow(const std::uint8_t* row)
         pendingSums_[x] += sumLookups(palette_, pixels, pixels + spans_.cells[x].count);
     }
     for (const std::uint16_t x : lastPixelCells_) {
-        pendingSums_[x] += spans_.cells[x].lastPixelRepeats * palette_[paletteIndex<8>(row, image_.sizeX - 1)];
+        pendingSums_[x] += spans_.cells[x].lastPixelRepeats * palette_[paletteIndex<8>(row, picture_.sizeX - 1)];
     }
 }
 
@@ -183,7 +184,7 @@ void FastRowAccumulator::addFourBitRow(const std::uint8_t* row)
         pendingSums_[x] += edges + sumLookups(nibblePairs_, row + (first + 1) / 2, row + end / 2);
     }
     for (const std::uint16_t x : lastPixelCells_) {
-        pendingSums_[x] += spans_.cells[x].lastPixelRepeats * palette_[paletteIndex<4>(row, image_.sizeX - 1)];
+        pendingSums_[x] += spans_.cells[x].lastPixelRepeats * palette_[paletteIndex<4>(row, picture_.sizeX - 1)];
     }
 }
 
@@ -244,6 +245,7 @@ void FastRowAccumulator::flushPalette(AccumulatorRow& cells)
 void FastRowAccumulator::flushTrueColourColumns(AccumulatorRow& cells)
 {
     const auto columnsOf = [this](std::uint32_t pixel) { return byteColumns_.data() + 3 * std::size_t{pixel}; };
+    const SampleOrder order = sampleOrder(picture_.rowForm);
     for (std::uint16_t x = 0; x < spans_.outWidth; ++x) {
         const CellSpan& span = spans_.cells[x];
         std::uint32_t blue = 0;
@@ -251,15 +253,15 @@ void FastRowAccumulator::flushTrueColourColumns(AccumulatorRow& cells)
         std::uint32_t red = 0;
         for (const std::uint16_t* column = columnsOf(span.first); column != columnsOf(span.first + span.count);
              column += 3) {
-            blue += column[0];
-            green += column[1];
-            red += column[2];
+            red += column[order.red];
+            green += column[order.green];
+            blue += column[order.blue];
         }
         if (span.lastPixelRepeats != 0) {
-            const std::uint16_t* last = columnsOf(image_.sizeX - 1);
-            blue += span.lastPixelRepeats * last[0];
-            green += span.lastPixelRepeats * last[1];
-            red += span.lastPixelRepeats * last[2];
+            const std::uint16_t* last = columnsOf(picture_.sizeX - 1);
+            red += span.lastPixelRepeats * last[order.red];
+            green += span.lastPixelRepeats * last[order.green];
+            blue += span.lastPixelRepeats * last[order.blue];
         }
         cells[x].red += red;
         cells[x].green += green;
@@ -281,8 +283,8 @@ void FastRowAccumulator::flushBitPlanes(AccumulatorRow& cells)
         }
         return counter;
     };
-    const PaletteEntry& zero = image_.palette[0];
-    const PaletteEntry& one = image_.palette[1];
+    const Colour& zero = picture_.palette[0];
+    const Colour& one = picture_.palette[1];
     for (std::uint16_t x = 0; x < spans_.outWidth; ++x) {
         const CellSpan& span = spans_.cells[x];
         const std::uint32_t end = span.first + span.count;
@@ -295,7 +297,7 @@ void FastRowAccumulator::flushBitPlanes(AccumulatorRow& cells)
             }
         }
         if (span.lastPixelRepeats != 0) {
-            ones += span.lastPixelRepeats * counterAt(image_.sizeX - 1);
+            ones += span.lastPixelRepeats * counterAt(picture_.sizeX - 1);
         }
         const std::uint32_t zeros = rowsPending_ * (span.count + span.lastPixelRepeats) - ones;
         cells[x].red += ones * one.red + zeros * zero.red;
@@ -304,3 +306,5 @@ void FastRowAccumulator::flushBitPlanes(AccumulatorRow& cells)
     }
     std::fill(bitPlanes_.begin(), bitPlanes_.end(), 0);
 }
+
+}  // namespace kavrilo

@@ -17,7 +17,7 @@
 // A plan whose spans are too long for the packed words is left to accumulateRow.
 #pragma once
 
-#include "bmp/bmp_image.h"
+#include "picture/picture.h"
 #include "resample/accumulator_row.h"
 #include "resample/cell_spans.h"
 #include "resample/scale_plan.h"
@@ -26,6 +26,8 @@
 #include <cstdint>
 #include <span>
 #include <vector>
+
+namespace kavrilo {
 
 // Blue in bits 0-20, green in bits 21-41, red in bits 42-62.
 using PackedColour = std::uint64_t;
@@ -43,9 +45,7 @@ constexpr PackedColour packColour(std::uint32_t red, std::uint32_t green, std::u
 
 class FastRowAccumulator {
 public:
-    // Ends the run with "???" for a bit count other than 1, 4, 8 and 24, as the first fetch of
-    // accumulateRow would.
-    FastRowAccumulator(const BmpImage& image, const ScalePlan& plan);
+    FastRowAccumulator(const Picture& picture, const ScalePlan& plan);
 
     // Adds the row at the start of rowBuffer into the cells of the line being built. Part of the
     // sums may wait inside until finishLine. The whole buffer, at least ROW_BUFFER_SIZE bytes, is
@@ -69,7 +69,7 @@ private:
     void flushTrueColourColumns(AccumulatorRow& cells);
     void flushBitPlanes(AccumulatorRow& cells);
 
-    const BmpImage& image_;
+    const Picture& picture_;
     const ScalePlan& plan_;
     CellSpans spans_;
     Method method_ = Method::Reference;
@@ -84,3 +84,5 @@ private:
     std::vector<std::uint64_t> bitPlanes_;    // 1 bit: counters of set pixels, as bit planes
     std::size_t planeWords_ = 0;              // 64-pixel words in each plane
 };
+
+}  // namespace kavrilo

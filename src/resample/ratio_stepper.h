@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+namespace kavrilo {
+
 struct RatioStepper {
     RatioStepper(std::uint32_t sourceStep, std::uint32_t destinationStep)
         : sourceStep(sourceStep),
@@ -47,3 +49,19 @@ struct RatioStepper {
     std::uint32_t sourceIndex = 0;
     std::uint16_t destinationIndex = 0;
 };
+
+// What the tick with source index i samples, of a source of n elements. Both loops run until
+// every destination element is complete, which can take the source index to n and beyond: the
+// tick on which it equals n samples element n - 1 once more (both loops keep the element they
+// fetched last), and the ticks past n sample nothing.
+enum class TickSample { Element, LastElementAgain, Nothing };
+
+constexpr TickSample sampleOfTick(std::uint32_t sourceIndex, std::uint32_t sources)
+{
+    if (sourceIndex < sources) {
+        return TickSample::Element;
+    }
+    return sourceIndex == sources ? TickSample::LastElementAgain : TickSample::Nothing;
+}
+
+}  // namespace kavrilo

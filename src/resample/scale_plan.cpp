@@ -1,67 +1,69 @@
 #include "resample/scale_plan.h"
 
-#include "app/fatal.h"
+#include "core/failure.h"
+#include "core/screen_geometry.h"
+
+namespace kavrilo {
 
 namespace {
 
-void planOneToOne(const BmpImage& image, ScalePlan& plan)
+void planOneToOne(const Picture& picture, ScalePlan& plan)
 {
-    plan.outWidth = static_cast<std::uint16_t>(image.sizeX >= LINE_BYTES ? LINE_BYTES : image.sizeX);
+    plan.outWidth = static_cast<std::uint16_t>(picture.sizeX >= LINE_BYTES ? LINE_BYTES : picture.sizeX);
     plan.usedWidth = plan.outWidth;
-    plan.outLines = static_cast<std::uint16_t>(image.sizeY >= SCREEN_LINES ? SCREEN_LINES : image.sizeY);
+    plan.outLines = static_cast<std::uint16_t>(picture.sizeY >= SCREEN_LINES ? SCREEN_LINES : picture.sizeY);
 }
 
-void planFullScreen(const BmpImage& image, ScalePlan& plan)
+void planFullScreen(const Picture& picture, ScalePlan& plan)
 {
-    plan.srcStepX = image.sizeX;
+    plan.srcStepX = picture.sizeX;
     plan.dstStepX = LINE_BYTES;
-    plan.srcStepY = image.sizeY;
+    plan.srcStepY = picture.sizeY;
     plan.dstStepY = SCREEN_LINES;
-    plan.usedWidth = image.sizeX;
+    plan.usedWidth = picture.sizeX;
     plan.outWidth = LINE_BYTES;
     plan.outLines = SCREEN_LINES;
 }
 
 // Both branches make the vertical scale aspectX / aspectY times the horizontal one. With the
 // sizes limited to 16383 and the aspect numbers to 9, every product fits in 32 bits.
-void planAspectKept(const Settings& settings, const BmpImage& image, ScalePlan& plan)
+void planAspectKept(const Fitting& fitting, const Picture& picture, ScalePlan& plan)
 {
-    const std::uint32_t widthFillingHeight = LINE_BYTES * image.sizeY * settings.aspectX;   // A
-    const std::uint32_t heightFillingWidth = image.sizeX * SCREEN_LINES * settings.aspectY;  // B
-    plan.usedWidth = image.sizeX;
+    const std::uint32_t widthFillingHeight = LINE_BYTES * picture.sizeY * fitting.aspectX;   // A
+    const std::uint32_t heightFillingWidth = picture.sizeX * SCREEN_LINES * fitting.aspectY;  // B
+    plan.usedWidth = picture.sizeX;
     if (widthFillingHeight < heightFillingWidth) {
-        plan.srcStepX = image.sizeX;
+        plan.srcStepX = picture.sizeX;
         plan.dstStepX = LINE_BYTES;
-        plan.dstStepY = LINE_BYTES * settings.aspectX;
-        plan.srcStepY = settings.aspectY * image.sizeX;
+        plan.dstStepY = LINE_BYTES * fitting.aspectX;
+        plan.srcStepY = fitting.aspectY * picture.sizeX;
         plan.outWidth = LINE_BYTES;
         plan.outLines =
-            static_cast<std::uint16_t>((image.sizeY * plan.dstStepY + plan.srcStepY - 1) / plan.srcStepY);
+            static_cast<std::uint16_t>((picture.sizeY * plan.dstStepY + plan.srcStepY - 1) / plan.srcStepY);
     } else {
-        plan.dstStepX = SCREEN_LINES * settings.aspectY;
-        plan.srcStepX = image.sizeY * settings.aspectX;
-        plan.srcStepY = image.sizeY;
+        plan.dstStepX = SCREEN_LINES * fitting.aspectY;
+        plan.srcStepX = picture.sizeY * fitting.aspectX;
+        plan.srcStepY = picture.sizeY;
         plan.dstStepY = SCREEN_LINES;
         plan.outLines = SCREEN_LINES;
         plan.outWidth =
-            static_cast<std::uint16_t>((image.sizeX * plan.dstStepX + plan.srcStepX - 1) / plan.srcStepX);
+            static_cast<std::uint16_t>((picture.sizeX * plan.dstStepX + plan.srcStepX - 1) / plan.srcStepX);
     }
 }
 
 }  // namespace
 
-ScalePlan planScaling(const Settings& settings, const BmpImage& image)
+ScalePlan planScaling(const Fitting& fitting, const Picture& picture)
 {
     ScalePlan plan;
-    switch (settings.mode) {
-    case 1: planOneToOne(image, plan); break;
-    case 2: planFullScreen(image, plan); break;
-    case 3: planAspectKept(settings, image, plan); break;
-    default: fatal(Message::Unreachable);
+    switch (fitting.mode) {
+    case 1: planOneToOne(picture, plan); break;
+    case 2: planFullScreen(picture, plan); break;
+    case 3: planAspectKept(fitting, picture, plan); break;
+    default: fail(Message::Unreachable);
     }
-    plan.readBytes = paddedRowBytes(plan.usedWidth, image.bitCount);
-    if (plan.readBytes > image.maxReadBytes) {
-        fatal(Message::TooLargeSizeX);
-    }
+    plan.readBytes = paddedRowBytes(plan.usedWidth, bitsPerPixel(picture.rowForm));
     return plan;
 }
+
+}  // namespace kavrilo

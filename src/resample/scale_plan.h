@@ -5,10 +5,18 @@
 //       filling the width or the height, whichever the picture reaches first.
 #pragma once
 
-#include "app/settings.h"
-#include "bmp/bmp_image.h"
+#include "picture/picture.h"
 
 #include <cstdint>
+
+namespace kavrilo {
+
+// The fitting that the command line chose.
+struct Fitting {
+    std::uint8_t mode = 1;     // 1, 2 or 3
+    std::uint8_t aspectX = 5;  // 1..9
+    std::uint8_t aspectY = 4;  // 1..9
+};
 
 struct ScalePlan {
     std::uint32_t srcStepX = 1;
@@ -18,10 +26,9 @@ struct ScalePlan {
     std::uint32_t usedWidth = 0;  // pixels at the start of each row whose bytes are read
     std::uint16_t outWidth = 0;   // 1..256
     std::uint16_t outLines = 0;   // 1..212
-    std::uint32_t readBytes = 0;  // bytes read of each stored row
+    std::uint32_t readBytes = 0;  // bytes read of each row, in the picture's row form
 };
 
-// Ends the run with "Too large sizeX." when the bytes to read of one row exceed what the reader
-// can deliver: ROW_BUFFER_SIZE for a BMP (24-bit pictures wider than 5461 pixels in /M2 and
-// /M3); decoded PNG and JPEG rows have no such limit.
-ScalePlan planScaling(const Settings& settings, const BmpImage& image);
+ScalePlan planScaling(const Fitting& fitting, const Picture& picture);
+
+}  // namespace kavrilo

@@ -4,5 +4,5 @@
 
 int main(int argc, char** argv)
 {
-    return runKavriloView(argc, argv, std::cout, std::cerr);
+    return kavrilo::runKavriloView(argc, argv, std::cout, std::cerr);
 }

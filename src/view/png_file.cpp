@@ -1,10 +1,11 @@
 #include "view/png_file.h"
 
-#include "app/fatal.h"
-#include "bsave/safe_output_file.h"
-#include "view/view_messages.h"
+#include "core/failure.h"
+#include "io/safe_output_file.h"
 
 #include <png.h>
+
+namespace kavrilo {
 
 std::vector<std::uint8_t> encodePng(const RgbPicture& picture)
 {
@@ -26,18 +27,15 @@ std::vector<std::uint8_t> encodePng(const RgbPicture& picture)
     }
     const std::string reason = image.message;
     png_image_free(&image);
-    throw ViewError(ViewMessage::PngEncodingFailed, {}, reason);
+    fail(Message::ViewPngEncodingFailed, {}, reason);
 }
 
 void writeFileSafely(const std::string& path, std::span<const std::uint8_t> bytes)
 {
-    try {
-        SafeOutputFile output(path);
-        output.write(bytes);
-        output.commit();
-    } catch (const ProgramExit&) {
-        // The converter's "File write error." is a console text of its own; this program names
-        // the file instead.
-        throw ViewError(ViewMessage::CannotWrite, path);
+    const std::unique_ptr<SafeOutputFile> output = SafeOutputFile::create(path);
+    if (!output || !output->commit(bytes)) {
+        fail(Message::ViewCannotWrite, path);
     }
 }
+
+}  // namespace kavrilo

@@ -1,5 +1,5 @@
 // The preview as a PNG: 8-bit RGB, encoded in memory with libpng and then written through the
-// converter's safe output file, so a failed run leaves no PNG or half a PNG behind and never
+// safe output file, so a failed run leaves no PNG or half a PNG behind and never
 // destroys the file it would have replaced.
 #pragma once
 
@@ -10,7 +10,11 @@
 #include <string>
 #include <vector>
 
+namespace kavrilo {
+
 std::vector<std::uint8_t> encodePng(const RgbPicture& picture);
 
-// ViewError with the path as its subject when the file cannot be written.
+// Fails with the path as its subject when the file cannot be written.
 void writeFileSafely(const std::string& path, std::span<const std::uint8_t> bytes);
+
+}  // namespace kavrilo

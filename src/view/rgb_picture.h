@@ -2,11 +2,13 @@
 // pixel, as a PNG row holds them.
 #pragma once
 
-#include "resample/colour.h"
+#include "core/colour.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+namespace kavrilo {
 
 struct RgbPicture {
     std::uint32_t width = 0;
@@ -33,3 +35,5 @@ struct RgbPicture {
         samples[offset + 2] = colour.blue;
     }
 };
+
+}  // namespace kavrilo

@@ -1,36 +1,29 @@
 #include "view/run_view.h"
 
-#include "app/fatal.h"
+#include "core/failure.h"
+#include "io/byte_source.h"
 #include "view/png_file.h"
 #include "view/scale_picture.h"
-#include "view/sc12_colours.h"
-#include "view/sc8_colours.h"
+#include "view/screen_decode.h"
 #include "view/screen_file.h"
-#include "view/view_messages.h"
 #include "view/view_options.h"
 
 #include <memory>
 
+namespace kavrilo {
+
 namespace {
-
-constexpr int EXIT_STATUS_ERROR = 1;
-
-std::unique_ptr<FileSource> openInput(const std::string& inputName)
-{
-    try {
-        return std::make_unique<FileSource>(inputName);
-    } catch (const ProgramExit&) {
-        throw ViewError(ViewMessage::CannotRead, inputName);
-    }
-}
 
 void showScreenFile(const ViewOptions& options)
 {
     const ScreenMode mode = screenModeOf(options);
     const Machine machine = machineOf(options, mode);
-    const auto input = openInput(options.inputName);
+    const std::unique_ptr<FileSource> input = FileSource::open(options.inputName);
+    if (!input) {
+        fail(Message::ViewCannotRead, options.inputName);
+    }
     if (input->isSameFileAs(options.outputName)) {
-        throw ViewError(ViewMessage::OutputIsInput, options.outputName);
+        fail(Message::ViewOutputIsInput, options.outputName);
     }
     const ScreenBitmap bitmap = readScreenBitmap(readScreenFileBytes(*input), options.inputName);
     const RgbPicture screen =
@@ -46,13 +39,15 @@ int runKavriloView(int argc, const char* const* argv, std::ostream& output, std:
         const ViewCommand command = parseViewCommandLine(argc, argv);
         switch (command.action) {
         case ViewAction::ShowHelp: output << viewUsageText(); break;
-        case ViewAction::ShowVersion: output << viewVersionText(); break;
+        case ViewAction::ShowVersion: output << versionText("kavrilo-view") << '\n'; break;
         case ViewAction::Convert: showScreenFile(command.options); break;
         }
-    } catch (const ViewError& error) {
-        errors << "kavrilo-view: " << error.what() << '\n';
-        return EXIT_STATUS_ERROR;
+    } catch (const Failure& failure) {
+        errors << "kavrilo-view: " << previewerLine(failure) << '\n';
+        return EXIT_STATUS_FAILURE;
     }
     output.flush();
     return 0;
 }
+
+}  // namespace kavrilo

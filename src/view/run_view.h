@@ -4,5 +4,9 @@
 
 #include <ostream>
 
+namespace kavrilo {
+
 // Returns the exit status: 0 on success, 1 after an error, whose one line goes to errors.
 int runKavriloView(int argc, const char* const* argv, std::ostream& output, std::ostream& errors);
+
+}  // namespace kavrilo

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace kavrilo {
+
 std::uint32_t scaledWidth(std::uint32_t width, unsigned scale, bool aspect)
 {
     const std::uint32_t repeated = width * scale;
@@ -31,3 +33,5 @@ RgbPicture scalePicture(const RgbPicture& picture, unsigned scale, bool aspect)
     }
     return scaled;
 }
+
+}  // namespace kavrilo

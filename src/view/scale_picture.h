@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+namespace kavrilo {
+
 inline constexpr std::uint32_t ASPECT_WIDTH = 8;
 inline constexpr std::uint32_t ASPECT_HEIGHT = 7;
 
@@ -16,3 +18,5 @@ std::uint32_t scaledWidth(std::uint32_t width, unsigned scale, bool aspect);
 
 // Nearest-neighbour: output column c shows the source pixel under the centre of c.
 RgbPicture scalePicture(const RgbPicture& picture, unsigned scale, bool aspect);
+
+}  // namespace kavrilo

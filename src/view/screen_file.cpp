@@ -1,17 +1,13 @@
 #include "view/screen_file.h"
 
-#include "app/settings.h"
-#include "bsave/bsave_header.h"
-#include "view/view_messages.h"
+#include "core/failure.h"
+#include "core/screen_geometry.h"
 
 #include <algorithm>
 
-namespace {
+namespace kavrilo {
 
-std::uint16_t read16le(std::span<const std::uint8_t> bytes, std::size_t offset)
-{
-    return static_cast<std::uint16_t>(bytes[offset] | bytes[offset + 1] << 8);
-}
+namespace {
 
 std::string hexByte(std::uint8_t value)
 {
@@ -24,22 +20,22 @@ std::string hexByte(std::uint8_t value)
 ScreenBitmap readScreenBitmap(std::span<const std::uint8_t> file, const std::string& fileName)
 {
     if (file.size() < BSAVE_HEADER_BYTES) {
-        throw ViewError(ViewMessage::TruncatedHeader, fileName, std::to_string(file.size()) + " bytes");
+        fail(Message::ViewTruncatedHeader, fileName, std::to_string(file.size()) + " bytes");
     }
-    const BsaveHeader header{file[0], read16le(file, 1), read16le(file, 3), read16le(file, 5)};
+    const BsaveHeader header = parseBsaveHeader(file.first<BSAVE_HEADER_BYTES>());
     if (header.type != BSAVE_TYPE) {
-        throw ViewError(ViewMessage::NotBsave, fileName, "it is " + hexByte(header.type));
+        fail(Message::ViewNotBsave, fileName, "it is " + hexByte(header.type));
     }
     if (header.endAddress < header.startAddress) {
-        throw ViewError(ViewMessage::EndBelowStart, fileName);
+        fail(Message::ViewEndBelowStart, fileName);
     }
     if (header.startAddress != 0) {
-        throw ViewError(ViewMessage::StartNotZero, fileName);
+        fail(Message::ViewStartNotZero, fileName);
     }
     const std::size_t bodyBytes = std::size_t{header.endAddress} - header.startAddress + 1;
     const std::size_t presentBytes = file.size() - BSAVE_HEADER_BYTES;
     if (presentBytes < bodyBytes) {
-        throw ViewError(ViewMessage::ShortBody, fileName,
+        fail(Message::ViewShortBody, fileName,
                         std::to_string(presentBytes) + " of " + std::to_string(bodyBytes) + " bytes");
     }
 
@@ -58,3 +54,5 @@ std::vector<std::uint8_t> readScreenFileBytes(ByteSource& source)
     bytes.resize(source.readAt(0, bytes));
     return bytes;
 }
+
+}  // namespace kavrilo

@@ -1,14 +1,12 @@
 #include "view/view_options.h"
 
-#include "view/view_messages.h"
+#include "core/failure.h"
 
 #include <algorithm>
 #include <cctype>
 #include <vector>
 
-#ifndef KAVRILO_VERSION
-#error "KAVRILO_VERSION must be defined by the build"
-#endif
+namespace kavrilo {
 
 namespace {
 
@@ -60,7 +58,7 @@ public:
             return *option.attachedValue;
         }
         if (done()) {
-            throw ViewError(ViewMessage::MissingValue, option.name);
+            fail(Message::ViewMissingValue, option.name);
         }
         return next();
     }
@@ -80,14 +78,14 @@ struct Spelling {
 // The choice that the option's value spells, exactly as written in the help text.
 template <typename Choice, std::size_t count>
 Choice parseChoice(const OptionWord& option, std::string_view value, const Spelling<Choice> (&spellings)[count],
-                   ViewMessage refusal)
+                   Message refusal)
 {
     for (const Spelling<Choice>& spelling : spellings) {
         if (value == spelling.word) {
             return spelling.choice;
         }
     }
-    throw ViewError(refusal, option.name, value);
+    fail(refusal, option.name, value);
 }
 
 constexpr Spelling<ScreenMode> MODE_SPELLINGS[] = {{"8", ScreenMode::Screen8}, {"12", ScreenMode::Screen12}};
@@ -96,7 +94,7 @@ constexpr Spelling<Machine> MACHINE_SPELLINGS[] = {{"msx2", Machine::Msx2}, {"ms
 unsigned parseScale(std::string_view value)
 {
     if (value.size() != 1 || value[0] < '1' || value[0] > static_cast<char>('0' + MAX_SCALE)) {
-        throw ViewError(ViewMessage::BadScale, "--scale", value);
+        fail(Message::ViewBadScale, "--scale", value);
     }
     return static_cast<unsigned>(value[0] - '0');
 }
@@ -146,25 +144,25 @@ ViewCommand parseViewCommandLine(int argc, const char* const* argv)
             optionsEnded = true;
         } else if (option.name == "--aspect") {
             if (option.attachedValue) {
-                throw ViewError(ViewMessage::UnexpectedValue, argument);
+                fail(Message::ViewUnexpectedValue, argument);
             }
             options.aspect = true;
         } else if (option.name == "--mode") {
-            options.mode = parseChoice(option, arguments.valueOf(option), MODE_SPELLINGS, ViewMessage::BadMode);
+            options.mode = parseChoice(option, arguments.valueOf(option), MODE_SPELLINGS, Message::ViewBadMode);
         } else if (option.name == "--machine") {
-            options.machine = parseChoice(option, arguments.valueOf(option), MACHINE_SPELLINGS, ViewMessage::BadMachine);
+            options.machine = parseChoice(option, arguments.valueOf(option), MACHINE_SPELLINGS, Message::ViewBadMachine);
         } else if (option.name == "--scale") {
             options.scale = parseScale(arguments.valueOf(option));
         } else {
-            throw ViewError(ViewMessage::UnknownOption, argument);
+            fail(Message::ViewUnknownOption, argument);
         }
     }
 
     if (fileNames.empty()) {
-        throw ViewError(ViewMessage::NoInputFile);
+        fail(Message::ViewNoInputFile);
     }
     if (fileNames.size() > 2) {
-        throw ViewError(ViewMessage::TooManyFileNames, fileNames[2]);
+        fail(Message::ViewTooManyFileNames, fileNames[2]);
     }
     options.inputName = fileNames[0];
     options.outputName = fileNames.size() == 2 ? std::string(fileNames[1]) : defaultOutputName(fileNames[0]);
@@ -190,40 +188,18 @@ ScreenMode screenModeOf(const ViewOptions& options)
     if (equalsIgnoringCase(extension, "scc")) {
         return ScreenMode::Screen12;
     }
-    throw ViewError(ViewMessage::UnknownExtension, options.inputName);
+    fail(Message::ViewUnknownExtension, options.inputName);
 }
 
 Machine machineOf(const ViewOptions& options, ScreenMode mode)
 {
     if (mode == ScreenMode::Screen12) {
         if (options.machine == Machine::Msx2) {
-            throw ViewError(ViewMessage::Screen12OnMsx2, "--machine msx2");
+            fail(Message::ViewScreen12OnMsx2, "--machine msx2");
         }
         return Machine::Msx2Plus;
     }
     return options.machine.value_or(Machine::Msx2);
 }
 
-std::string viewUsageText()
-{
-    return "usage: kavrilo-view [options] IN [OUT.png]\n"
-           "Shows a SCREEN 8 (.SC8) or SCREEN 12 (.SCC) BSAVE file as the MSX video processor\n"
-           "displays it, pixel for pixel, as an 8-bit RGB PNG: 256 pixels wide, one line per\n"
-           "256 bytes of the file (at most 212). OUT defaults to IN with the extension .png.\n"
-           "\n"
-           "options:\n"
-           "  --mode 8|12              the screen mode, when the extension does not tell it\n"
-           "  --machine msx2|msx2plus  the SCREEN 8 colours of an MSX2 (default) or an MSX2+;\n"
-           "                           SCREEN 12 exists only on the MSX2+\n"
-           "  --scale N                repeat every pixel N x N times, N from 1 to 8 (default 1)\n"
-           "  --aspect                 also stretch the width by 8/7 (about 1.143), the pixel\n"
-           "                           aspect of the 256-pixel modes on a 60 Hz television\n"
-           "  -h, --help               show this text\n"
-           "  --version                show the version\n"
-           "  --                       end of the options: every later word is a file name\n";
-}
-
-std::string viewVersionText()
-{
-    return std::string("kavrilo-view ") + KAVRILO_VERSION + "\n";
-}
+}  // namespace kavrilo

@@ -3,11 +3,13 @@
 // options and file names may be mixed), the screen mode from the extension, the output name.
 #pragma once
 
-#include "view/sc8_colours.h"
+#include "core/sc8_byte.h"
 
 #include <optional>
 #include <string>
 #include <string_view>
+
+namespace kavrilo {
 
 enum class ScreenMode { Screen8, Screen12 };
 
@@ -29,18 +31,16 @@ struct ViewCommand {
     ViewOptions options;
 };
 
-// Throws ViewError for the first argument that is wrong, or when no input file is named.
+// Fails for the first argument that is wrong, or when no input file is named.
 ViewCommand parseViewCommandLine(int argc, const char* const* argv);
 
 // IN with its extension replaced by ".png", or with ".png" appended when it has none.
 std::string defaultOutputName(std::string_view inputName);
 
-// --mode if given, else .SC8 or .SCC in either case; ViewError when neither tells.
+// --mode if given, else .SC8 or .SCC in either case; fails when neither tells.
 ScreenMode screenModeOf(const ViewOptions& options);
 
-// The SCREEN 8 palette to use; ViewError when an MSX2 is asked for with SCREEN 12.
+// The SCREEN 8 palette to use; fails when an MSX2 is asked for with SCREEN 12.
 Machine machineOf(const ViewOptions& options, ScreenMode mode);
 
-std::string viewUsageText();
-
-std::string viewVersionText();
+}  // namespace kavrilo

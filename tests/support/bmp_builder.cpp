@@ -1,5 +1,7 @@
 #include "support/bmp_builder.h"
 
+namespace kavrilo {
+
 BmpBuilder::BmpBuilder(std::uint32_t width, std::uint32_t height, std::uint8_t bitCount)
     : width_(width),
       height_(height),
@@ -10,7 +12,7 @@ BmpBuilder::BmpBuilder(std::uint32_t width, std::uint32_t height, std::uint8_t b
 {
 }
 
-BmpBuilder& BmpBuilder::colour(std::size_t index, RgbColour colour)
+BmpBuilder& BmpBuilder::colour(std::size_t index, Colour colour)
 {
     palette_.at(index) = colour;
     return *this;
@@ -31,7 +33,7 @@ BmpBuilder& BmpBuilder::index(std::uint32_t x, std::uint32_t y, std::uint8_t val
     return *this;
 }
 
-BmpBuilder& BmpBuilder::pixel(std::uint32_t x, std::uint32_t y, RgbColour colour)
+BmpBuilder& BmpBuilder::pixel(std::uint32_t x, std::uint32_t y, Colour colour)
 {
     std::uint8_t* bgr = rows_.data() + std::size_t{height_ - 1 - y} * stride_ + 3 * std::size_t{x};
     bgr[0] = colour.blue;
@@ -78,3 +80,5 @@ void put32le(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint32_t
     put16le(bytes, offset, static_cast<std::uint16_t>(value));
     put16le(bytes, offset + 2, static_cast<std::uint16_t>(value >> 16));
 }
+
+}  // namespace kavrilo

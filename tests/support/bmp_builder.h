@@ -2,26 +2,24 @@
 // the tests then damage or tweak field by field.
 #pragma once
 
+#include "core/colour.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-struct RgbColour {
-    std::uint8_t red = 0;
-    std::uint8_t green = 0;
-    std::uint8_t blue = 0;
-};
+namespace kavrilo {
 
 class BmpBuilder {
 public:
     BmpBuilder(std::uint32_t width, std::uint32_t height, std::uint8_t bitCount);
 
     // Palette entry (1, 4 and 8 bits).
-    BmpBuilder& colour(std::size_t index, RgbColour colour);
+    BmpBuilder& colour(std::size_t index, Colour colour);
     // Palette index at 1, 4 and 8 bits; y = 0 is the top row.
     BmpBuilder& index(std::uint32_t x, std::uint32_t y, std::uint8_t value);
     // Colour at 24 bits.
-    BmpBuilder& pixel(std::uint32_t x, std::uint32_t y, RgbColour colour);
+    BmpBuilder& pixel(std::uint32_t x, std::uint32_t y, Colour colour);
     // Every pixel of a 24-bit picture from a function of (x, y).
     template <typename ColourAt>
     BmpBuilder& fill(ColourAt colourAt)
@@ -43,9 +41,11 @@ private:
     std::uint32_t height_;
     std::uint8_t bitCount_;
     std::uint32_t stride_;
-    std::vector<RgbColour> palette_;
+    std::vector<Colour> palette_;
     std::vector<std::uint8_t> rows_;  // stored order: bottom row first
 };
 
 void put16le(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint16_t value);
 void put32le(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint32_t value);
+
+}  // namespace kavrilo

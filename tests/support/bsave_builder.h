@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace kavrilo {
+
 inline std::vector<std::uint8_t> bsaveFile(std::uint16_t start, std::uint16_t end, std::size_t bodyBytes,
                                            std::uint8_t fill = 0, std::uint8_t type = 0xFE)
 {
@@ -25,3 +27,5 @@ inline std::vector<std::uint8_t> screenFile(std::uint16_t lines, std::uint8_t fi
 {
     return bsaveFile(0, static_cast<std::uint16_t>(lines * 256 - 1), std::size_t{lines} * 256, fill);
 }
+
+}  // namespace kavrilo

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace kavrilo {
+
 struct Converted {
     std::vector<std::uint8_t> file;  // the BSAVE file; empty after a failure
     std::string message;             // the line that ended the run; empty after success
@@ -21,3 +23,5 @@ Converted convertToScreenFile(const Settings& settings, const std::vector<std::u
 // The colour of every pixel of every row, top row first, as the row source delivers them and
 // accumulateRow reads them.
 std::vector<Colour> pictureColours(const std::vector<std::uint8_t>& picture);
+
+}  // namespace kavrilo

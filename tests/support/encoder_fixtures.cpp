@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace kavrilo {
+
 AccumulatorRow uniformCells(Colour colour, std::uint16_t width)
 {
     AccumulatorRow cells;
@@ -23,3 +25,5 @@ std::vector<std::uint8_t> expectedScreenFile(const std::vector<std::vector<std::
     }
     return file;
 }
+
+}  // namespace kavrilo

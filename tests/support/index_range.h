@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace kavrilo {
+
 // The indexes first to last, both included, as the worked tables list them.
 inline std::vector<std::uint32_t> range(std::uint32_t first, std::uint32_t last)
 {
@@ -12,3 +14,5 @@ inline std::vector<std::uint32_t> range(std::uint32_t first, std::uint32_t last)
     }
     return values;
 }
+
+}  // namespace kavrilo

@@ -11,6 +11,8 @@
 #include <png.h>
 #include <zlib.h>
 
+namespace kavrilo {
+
 namespace {
 
 std::uint32_t get32le(const std::vector<std::uint8_t>& bytes, std::size_t offset)
@@ -73,7 +75,7 @@ std::vector<std::uint8_t> writePng(const PngPicture& picture)
                  picture.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     std::vector<png_color> palette;
-    for (const RgbColour& colour : picture.palette) {
+    for (const Colour& colour : picture.palette) {
         palette.push_back(png_color{colour.red, colour.green, colour.blue});
     }
     if (!palette.empty()) {
@@ -225,3 +227,5 @@ std::vector<std::uint8_t> withRleStream(std::vector<std::uint8_t> bmp, const std
     put32le(bmp, 34, static_cast<std::uint32_t>(stream.size()));
     return bmp;
 }
+
+}  // namespace kavrilo

@@ -10,6 +10,8 @@
 
 #include "support/bmp_builder.h"
 
+namespace kavrilo {
+
 // The PNG colour type values.
 enum class PngColourType : int { Grey = 0, Rgb = 2, Palette = 3, GreyAlpha = 4, RgbAlpha = 6 };
 
@@ -19,7 +21,7 @@ struct PngPicture {
     PngColourType colourType = PngColourType::Rgb;
     int bitDepth = 8;
     bool interlaced = false;
-    std::vector<RgbColour> palette;
+    std::vector<Colour> palette;
     std::vector<std::uint8_t> paletteAlpha;                 // tRNS of a palette picture
     std::optional<std::array<std::uint16_t, 3>> transparent;  // tRNS of grey (first value) or RGB
     std::vector<std::uint16_t> samples;                     // top row first, every channel of a pixel
@@ -59,3 +61,5 @@ std::vector<std::uint8_t> storedTopDown(std::vector<std::uint8_t> bmp);
 // A plain BMP with its pixel data replaced by a run-length-encoded stream: RLE8 for 8 bits per
 // pixel, RLE4 for 4 bits.
 std::vector<std::uint8_t> withRleStream(std::vector<std::uint8_t> bmp, const std::vector<std::uint8_t>& stream);
+
+}  // namespace kavrilo

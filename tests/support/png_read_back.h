@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace kavrilo {
+
 struct ReadBackPng {
     bool valid = false;
     std::string problem;  // libpng's message when not valid
@@ -51,3 +53,5 @@ inline ReadBackPng readBackPng(const std::vector<std::uint8_t>& bytes)
     result.height = image.height;
     return result;
 }
+
+}  // namespace kavrilo

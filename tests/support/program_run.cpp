@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace kavrilo {
+
 ProgramResult runProgram(const std::string& executable, const std::vector<std::string>& arguments,
                          const ProgramOptions& options)
 {
@@ -109,3 +111,5 @@ std::vector<std::string> TemporaryDirectory::entries() const
     std::sort(names.begin(), names.end());
     return names;
 }
+
+}  // namespace kavrilo

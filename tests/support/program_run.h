@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace kavrilo {
+
 struct ProgramResult {
     int status = -1;       // exit status, or -1 when ended by a signal
     int signal = 0;        // the ending signal, if any
@@ -42,3 +44,5 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+}  // namespace kavrilo

@@ -9,6 +9,8 @@
 #include <initializer_list>
 #include <ostream>
 
+namespace kavrilo {
+
 inline void PrintTo(const Colour& colour, std::ostream* out)
 {
     *out << '(' << int{colour.red} << ',' << int{colour.green} << ',' << int{colour.blue} << ')';
@@ -27,3 +29,5 @@ inline void expectTwins(const std::vector<std::uint8_t>& picture, const std::vec
         EXPECT_TRUE(converted.file == expected.file) << "mode " << int{mode} << ", quality " << int{quality};
     }
 }
+
+}  // namespace kavrilo

@@ -1,0 +1,15 @@
+// The input forms, told apart by the first bytes of the file, never by its name.
+#pragma once
+
+#include "io/byte_source.h"
+#include "picture/picture_reader.h"
+
+#include <memory>
+
+namespace kavrilo {
+
+// PNG by its 8-byte signature, JPEG by FF D8 FF; everything else is taken for a BMP, whose own
+// tests then refuse what is not one. The reader has parsed and tested the header.
+std::unique_ptr<PictureReader> openPicture(ByteSource& input);
+
+}  // namespace kavrilo

@@ -1,0 +1,121 @@
+#include "core/messages.h"
+
+#include "core/failure.h"
+
+#ifndef KAVRILO_VERSION
+#error "KAVRILO_VERSION must be defined by the build"
+#endif
+
+namespace kavrilo {
+
+std::string_view messageText(Message message)
+{
+    switch (message) {
+    case Message::BadOptionSlash: return "Bad Option '/'.";
+    case Message::BadOption: return "Bad Option";
+    case Message::BadFilename: return "Bad filename.";
+    case Message::FileReadError: return "File read error.";
+    case Message::NotBmpFile: return "This is not BMP file.";
+    case Message::NotSupportedColorMode: return "Not supported color mode.";
+    case Message::TooLargeSizeX: return "Too large sizeX.";
+    case Message::TooLargeSizeY: return "Too large sizeY.";
+    case Message::SizeXIsZero: return "SizeX is zero.";
+    case Message::SizeYIsZero: return "SizeY is zero.";
+    case Message::FileWriteError: return "File write error.";
+    case Message::OutputIsInput: return "Output file is the input file.";
+    case Message::Unreachable: return "???";
+    case Message::ViewNoInputFile: return "no input file named (try 'kavrilo-view --help')";
+    case Message::ViewTooManyFileNames: return "too many file names: one input and at most one output";
+    case Message::ViewUnknownOption: return "unknown option (try 'kavrilo-view --help')";
+    case Message::ViewMissingValue: return "the option needs a value";
+    case Message::ViewUnexpectedValue: return "the option takes no value";
+    case Message::ViewBadMode: return "the mode is 8 or 12";
+    case Message::ViewBadMachine: return "the machine is msx2 or msx2plus";
+    case Message::ViewBadScale: return "the scale is a whole number from 1 to 8";
+    case Message::ViewUnknownExtension:
+        return "cannot tell the screen mode from the extension: name the file .SC8 or .SCC, or give --mode 8 or --mode 12";
+    case Message::ViewScreen12OnMsx2: return "SCREEN 12 exists only on the MSX2+";
+    case Message::ViewOutputIsInput: return "the output file is the input file";
+    case Message::ViewCannotRead: return "cannot read the file (missing, unreadable or not a regular file)";
+    case Message::ViewTruncatedHeader: return "not a BSAVE file: shorter than its 7-byte header";
+    case Message::ViewNotBsave: return "not a BSAVE file: the first byte is not 0xFE";
+    case Message::ViewEndBelowStart: return "broken BSAVE header: the end address lies below the start address";
+    case Message::ViewStartNotZero: return "not a screen file: the start address is not 0";
+    case Message::ViewShortBody: return "the file is shorter than its header announces";
+    case Message::ViewPngEncodingFailed: return "the PNG could not be encoded";
+    case Message::ViewCannotWrite: return "cannot write the file";
+    }
+    return "???";
+}
+
+std::string converterLine(const Failure& failure)
+{
+    if (failure.message() == Message::BadOption) {
+        return "Bad Option '" + failure.subject() + "'.";
+    }
+    return std::string(messageText(failure.message()));
+}
+
+std::string previewerLine(const Failure& failure)
+{
+    std::string line;
+    if (!failure.subject().empty()) {
+        line.append(failure.subject()).append(": ");
+    }
+    line.append(messageText(failure.message()));
+    if (!failure.detail().empty()) {
+        line.append(" (").append(failure.detail()).append(")");
+    }
+    return line;
+}
+
+std::string usageText(std::string_view programName)
+{
+    std::string text;
+    text += "BMP -> SC8 (bsave format) converter \"KAVRILO.EXE ver. 2.12\"\n";
+    text += "usage : " + std::string(programName) + "  [/Mn]  [/Xn]  [/Yn]  [/Qn]  filename.bmp  [filename.sc8]\n";
+    text += "    option:\n";
+    text += "       /M1 : Mode1 ( 1dot to 1dot )\n";
+    text += "       /M2 : Mode2 ( full of BMP data to full screen of SC8 )\n";
+    text += "       /M3 : Mode3 ( full of BMP data to SC8 , including aspect ratio )\n";
+    text += "       /Xn , /Yn : aspect ratio ( ignore when mode1,mode2  )   1 <= n <= 9\n";
+    text += "       /Q1 : Quality mode #1. SC8 256 colors\n";
+    text += "       /Q2 : Quality mode #2. SC8 pseudo 1575 colors\n";
+    text += "       /Q3 : Quality mode #3. SC8 error diffusion\n";
+    text += "       /Q4 : Quality mode #4. SC12 simple conversion\n";
+    text += "       /Q5 : Quality mode #5. SC12 intensity adjustment\n";
+    text += "       /Q6 : Quality mode #6. SC12 intensity adjustment (another)\n";
+    text += "             default is  /M1 , /X5 , /Y4 , /Q1.";
+    return text;
+}
+
+std::string progressText(int linesDone, int lines)
+{
+    return "output: " + std::to_string(linesDone) + " / " + std::to_string(lines) + " line(s)\n\x1b[1A";
+}
+
+std::string viewUsageText()
+{
+    return "usage: kavrilo-view [options] IN [OUT.png]\n"
+           "Shows a SCREEN 8 (.SC8) or SCREEN 12 (.SCC) BSAVE file as the MSX video processor\n"
+           "displays it, pixel for pixel, as an 8-bit RGB PNG: 256 pixels wide, one line per\n"
+           "256 bytes of the file (at most 212). OUT defaults to IN with the extension .png.\n"
+           "\n"
+           "options:\n"
+           "  --mode 8|12              the screen mode, when the extension does not tell it\n"
+           "  --machine msx2|msx2plus  the SCREEN 8 colours of an MSX2 (default) or an MSX2+;\n"
+           "                           SCREEN 12 exists only on the MSX2+\n"
+           "  --scale N                repeat every pixel N x N times, N from 1 to 8 (default 1)\n"
+           "  --aspect                 also stretch the width by 8/7 (about 1.143), the pixel\n"
+           "                           aspect of the 256-pixel modes on a 60 Hz television\n"
+           "  -h, --help               show this text\n"
+           "  --version                show the version\n"
+           "  --                       end of the options: every later word is a file name\n";
+}
+
+std::string versionText(std::string_view program)
+{
+    return std::string(program) + " " + KAVRILO_VERSION;
+}
+
+}  // namespace kavrilo

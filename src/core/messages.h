@@ -1,0 +1,73 @@
+// Every text that either program writes to the console, in one place: the one-line messages
+// with which a run stops, the converter's usage text and progress line, the empty-cell notice,
+// the previewer's help, and both version lines.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kavrilo {
+
+class Failure;
+
+enum class Message {
+    // kavrilo: printed as they stand on standard output.
+    BadOptionSlash,
+    BadOption,  // the argument is its subject
+    BadFilename,
+    FileReadError,
+    NotBmpFile,
+    NotSupportedColorMode,
+    TooLargeSizeX,
+    TooLargeSizeY,
+    SizeXIsZero,
+    SizeYIsZero,
+    FileWriteError,
+    OutputIsInput,
+    Unreachable,
+    // kavrilo-view: "kavrilo-view: SUBJECT: TEXT (DETAIL)" on standard error.
+    ViewNoInputFile,
+    ViewTooManyFileNames,
+    ViewUnknownOption,
+    ViewMissingValue,
+    ViewUnexpectedValue,
+    ViewBadMode,
+    ViewBadMachine,
+    ViewBadScale,
+    ViewUnknownExtension,
+    ViewScreen12OnMsx2,
+    ViewOutputIsInput,
+    ViewCannotRead,
+    ViewTruncatedHeader,
+    ViewNotBsave,
+    ViewEndBelowStart,
+    ViewStartNotZero,
+    ViewShortBody,
+    ViewPngEncodingFailed,
+    ViewCannotWrite,
+};
+
+std::string_view messageText(Message message);
+
+// The converter's line for a failure: the message, with the argument inside a bad option's.
+std::string converterLine(const Failure& failure);
+
+// The previewer's line for a failure, after "kavrilo-view: ": the subject, the text and the detail.
+std::string previewerLine(const Failure& failure);
+
+// The converter's banner and usage text, without the newline that ends its last line.
+std::string usageText(std::string_view programName);
+
+// "output: K / N line(s)" and a newline, then the cursor back up, so the next one overwrites it.
+std::string progressText(int linesDone, int lines);
+
+// Printed for an accumulator cell that received no sample; the cell is then encoded as black.
+inline constexpr std::string_view EMPTY_CELL_NOTICE = "Division by 0.\n";
+
+std::string viewUsageText();
+
+// "PROGRAM VERSION", without a newline.
+std::string versionText(std::string_view program);
+
+}  // namespace kavrilo

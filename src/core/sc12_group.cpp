@@ -1,0 +1,65 @@
+#include "core/sc12_group.h"
+
+#include "core/sc8_byte.h"
+
+#include <algorithm>
+
+namespace kavrilo {
+
+namespace {
+
+// The 6-bit two's-complement value whose bits 2-0 and 5-3 are the low bits of two bytes.
+std::int32_t chroma(std::uint8_t lowBitsByte, std::uint8_t highBitsByte)
+{
+    const int bits = ((highBitsByte & 7) << 3) | (lowBitsByte & 7);
+    return bits >= 32 ? bits - 64 : bits;
+}
+
+std::uint8_t packByte(std::uint8_t y, std::uint32_t lowBits)
+{
+    return static_cast<std::uint8_t>((y << 3) | (lowBits & 7));
+}
+
+std::uint8_t showLimited(int level)
+{
+    return showLevel5(static_cast<unsigned>(std::clamp(level, 0, 31)));
+}
+
+}  // namespace
+
+Sc12GroupBytes packSc12Group(const Sc12Group& group)
+{
+    const auto j = static_cast<std::uint32_t>(group.j) & 0x3F;  // 6-bit two's complement
+    const auto k = static_cast<std::uint32_t>(group.k) & 0x3F;
+    return {packByte(group.y[0], k), packByte(group.y[1], k >> 3), packByte(group.y[2], j),
+            packByte(group.y[3], j >> 3)};
+}
+
+Sc12Group unpackSc12Group(std::span<const std::uint8_t, YJK_GROUP_PIXELS> bytes)
+{
+    Sc12Group group;
+    for (std::size_t i = 0; i < YJK_GROUP_PIXELS; ++i) {
+        group.y[i] = static_cast<std::uint8_t>(bytes[i] >> 3);
+    }
+    group.k = chroma(bytes[0], bytes[1]);
+    group.j = chroma(bytes[2], bytes[3]);
+    return group;
+}
+
+Colour yjkColour(int y, int j, int k)
+{
+    // C++ division truncates toward zero, as the blue formula wants.
+    return {showLimited(y + j), showLimited(y + k), showLimited((5 * y - 2 * j - k + 2) / 4)};
+}
+
+std::array<Colour, YJK_GROUP_PIXELS> sc12GroupColours(std::span<const std::uint8_t, YJK_GROUP_PIXELS> bytes)
+{
+    const Sc12Group group = unpackSc12Group(bytes);
+    std::array<Colour, YJK_GROUP_PIXELS> colours;
+    for (std::size_t i = 0; i < YJK_GROUP_PIXELS; ++i) {
+        colours[i] = yjkColour(group.y[i], group.j, group.k);
+    }
+    return colours;
+}
+
+}  // namespace kavrilo

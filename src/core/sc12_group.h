@@ -1,0 +1,46 @@
+// The SCREEN 12 (YJK) group of the MSX2+ video processor. The line is cut into groups of four
+// neighbouring pixels: each pixel keeps its own 5-bit luminance Y, the four share one chroma
+// pair, J (red difference) and K (green difference), each -32..31 as 6-bit two's complement.
+// Group n is bytes 4n to 4n+3, pixel i of the group in byte 4n+i:
+//
+//   byte  bits 7-3         bits 2-0
+//   0     Y of pixel 0     K bits 2-0
+//   1     Y of pixel 1     K bits 5-3
+//   2     Y of pixel 2     J bits 2-0
+//   3     Y of pixel 3     J bits 5-3
+//
+// Each pixel shows R = Y + J, G = Y + K, B = (5Y - 2J - K + 2) / 4 (truncated toward zero),
+// each limited to 0..31, as 5-bit levels.
+#pragma once
+
+#include "core/colour.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace kavrilo {
+
+inline constexpr std::size_t YJK_GROUP_PIXELS = 4;
+
+using Sc12GroupBytes = std::array<std::uint8_t, YJK_GROUP_PIXELS>;
+
+struct Sc12Group {
+    std::array<std::uint8_t, YJK_GROUP_PIXELS> y{};  // 0..31
+    std::int32_t j = 0;                              // -32..31
+    std::int32_t k = 0;                              // -32..31
+
+    friend bool operator==(const Sc12Group&, const Sc12Group&) = default;
+};
+
+Sc12GroupBytes packSc12Group(const Sc12Group& group);
+
+Sc12Group unpackSc12Group(std::span<const std::uint8_t, YJK_GROUP_PIXELS> bytes);
+
+// The colour of one pixel of luminance y in a group of chroma j and k.
+Colour yjkColour(int y, int j, int k);
+
+std::array<Colour, YJK_GROUP_PIXELS> sc12GroupColours(std::span<const std::uint8_t, YJK_GROUP_PIXELS> bytes);
+
+}  // namespace kavrilo

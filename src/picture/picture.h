@@ -1,0 +1,59 @@
+// Picture: what every reader tells of its picture, whatever its form on disk: the size, and the
+// form in which it hands out its rows. Indexed rows hold palette indexes packed from the high
+// bits of each byte, as stored; true-colour rows hold three bytes a pixel in the order the
+// reader has them at hand, so that neither kind is converted on the way.
+#pragma once
+
+#include "core/colour.h"
+
+#include <array>
+#include <cstdint>
+
+namespace kavrilo {
+
+enum class RowForm : std::uint8_t {
+    Indexed1,
+    Indexed4,
+    Indexed8,
+    RedGreenBlue,
+    BlueGreenRed,
+};
+
+struct Picture {
+    std::uint32_t sizeX = 0;
+    std::uint32_t sizeY = 0;
+    RowForm rowForm = RowForm::RedGreenBlue;
+    std::array<Colour, 256> palette{};  // the indexed forms; entries the picture lacks are black
+};
+
+constexpr std::uint32_t bitsPerPixel(RowForm form)
+{
+    switch (form) {
+    case RowForm::Indexed1: return 1;
+    case RowForm::Indexed4: return 4;
+    case RowForm::Indexed8: return 8;
+    case RowForm::RedGreenBlue:
+    case RowForm::BlueGreenRed: return 24;
+    }
+    return 0;
+}
+
+// Where red, green and blue sit in the three bytes of a true-colour pixel.
+struct SampleOrder {
+    std::uint8_t red = 0;
+    std::uint8_t green = 1;
+    std::uint8_t blue = 2;
+};
+
+constexpr SampleOrder sampleOrder(RowForm form)
+{
+    return form == RowForm::BlueGreenRed ? SampleOrder{2, 1, 0} : SampleOrder{0, 1, 2};
+}
+
+// The length of a row of that many pixels, rounded up to a multiple of 4 bytes.
+constexpr std::uint32_t paddedRowBytes(std::uint32_t pixels, std::uint32_t bitCount)
+{
+    return ((pixels * bitCount + 31) >> 3) & ~3U;
+}
+
+}  // namespace kavrilo

@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# The previewer against the machine: every screen file below is shown by kavrilo-view and by an
+# emulated MSX (scripts/msx-screenshot, openMSX with the C-BIOS), and the two pictures must be
+# the same pixel for pixel. Where they differ, the bytes of each differing pixel are named with
+# what each side shows for them. The files are the converter's own output of the sample and two
+# crafted screens that reach every colour the previewer decodes: all 256 SCREEN 8 bytes, and
+# every SCREEN 12 (J, K) pair under the luminance extremes.
+# Exits 77 (skipped) where openMSX or python3 is missing (Debian packages: openmsx cbios python3).
+# Usage: emulator_check.sh KAVRILO KAVRILO_VIEW SAMPLE_BMP MSX_SCREENSHOT
+set -euo pipefail
+kavrilo=$1 view=$2 sample=$3 screenshot=$4
+SKIPPED=77
+for tool in openmsx python3; do
+  command -v "$tool" >/dev/null || { echo "$tool is not installed: emulator check skipped"; exit $SKIPPED; }
+done
+
+work=$(mktemp -d)
+shots=()
+cleanup() {
+  [ ${#shots[@]} -eq 0 ] || kill "${shots[@]}" 2>/dev/null || true
+  wait
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 143' TERM INT HUP
+# A version manager's shim costs every start of python3 a good part of a second; look the
+# interpreter up once, for this script and the screenshots alike.
+PATH="$(dirname "$(python3 -c 'import sys; print(sys.executable)')"):$PATH"
+
+for quality in 1 3 4 5; do
+  extension=SC8
+  [ "$quality" -le 3 ] || extension=SCC
+  # "--" because the temporary path begins with a slash, which the converter reads as an option.
+  "$kavrilo" /M3 "/Q$quality" -- "$sample" "$work/q$quality.$extension" >/dev/null
+done
+
+python3 - "$work" <<'PYTHON'
+import struct
+import sys
+
+work = sys.argv[1]
+WIDTH, HEIGHT = 256, 212
+
+
+def bsave(path, body):
+    # BSAVE header: 0xFE, start, inclusive end and execution address, little-endian.
+    open(path, "wb").write(b"\xfe" + struct.pack("<HHH", 0, len(body) - 1, 0) + bytes(body))
+
+
+# Every line holds all 256 bytes, each line shifted by 5 against the one above, so that a picture
+# displaced by a pixel or a line cannot match.
+bsave(f"{work}/colours.SC8", [(x + 5 * y) & 255 for y in range(HEIGHT) for x in range(WIDTH)])
+
+# Group g carries the (J, K) pair g mod 4096 (six bits each, the low three in bits 2-0 of bytes
+# 2 and 0, the high three in bytes 3 and 1) under luminances that alternate 0 and 31 in the first
+# two rounds of pairs, so that every pair meets both extremes at every position, then middle ones.
+LUMINANCES = [(0, 31, 0, 31), (31, 0, 31, 0), (15, 16, 1, 30), (7, 24, 8, 23)]
+groups = []
+for g in range(WIDTH // 4 * HEIGHT):
+    k, j = g % 64, g // 64 % 64
+    chroma = (k & 7, k >> 3, j & 7, j >> 3)
+    groups += [(y << 3) | low for y, low in zip(LUMINANCES[g // 4096], chroma)]
+bsave(f"{work}/yjk.SCC", groups)
+PYTHON
+
+# file:machine; SCREEN 8 on both machines, whose colour levels differ, SCREEN 12 on the MSX2+.
+cases=(q1.SC8:msx2 q3.SC8:msx2 colours.SC8:msx2 q1.SC8:msx2plus q3.SC8:msx2plus colours.SC8:msx2plus
+       q4.SCC:msx2plus q5.SCC:msx2plus yjk.SCC:msx2plus)
+for case in "${cases[@]}"; do
+  file=${case%%:*} machine=${case##*:}
+  mode=8
+  [ "${file##*.}" = SC8 ] || mode=12
+  "$view" --machine "$machine" "$work/$file" "$work/$file.$machine.view.png"
+  "$screenshot" --mode "$mode" --machine "$machine" --bsave "$work/$file" "$work/$file.$machine.emulator.png" &
+  shots+=($!)
+done
+failed=0
+for shot in "${shots[@]}"; do
+  wait "$shot" || failed=1
+done
+shots=()
+[ $failed -eq 0 ] || { echo "an emulator screenshot failed"; exit 1; }
+
+python3 - "$(dirname "$screenshot")" "$work" "${cases[@]}" <<'PYTHON'
+import sys
+
+scripts, work, cases = sys.argv[1], sys.argv[2], sys.argv[3:]
+sys.path.insert(0, scripts)
+import rgb_png
+
+WIDTH, HEIGHT, HEADER = 256, 212, 7
+SHOWN = 12  # differing bytes named per case
+
+
+def colour(rows, x, y):
+    return tuple(rows[y][3 * x:3 * x + 3])
+
+
+failures = 0
+for case in cases:
+    file, machine = case.split(":")
+    screen = open(f"{work}/{file}", "rb").read()[HEADER:]
+    pictures = {side: rgb_png.read(f"{work}/{file}.{machine}.{side}.png") for side in ("view", "emulator")}
+    for side, (width, height, _) in pictures.items():
+        if (width, height) != (WIDTH, HEIGHT):
+            sys.exit(f"{file} on {machine}: the {side} picture is {width} x {height}")
+    view, emulator = pictures["view"][2], pictures["emulator"][2]
+    differing = [(x, y) for y in range(HEIGHT) if view[y] != emulator[y]
+                 for x in range(WIDTH) if colour(view, x, y) != colour(emulator, x, y)]
+    if not differing:
+        print(f"{file} on {machine}: identical")
+        continue
+    failures += 1
+    # The same bytes decode the same everywhere, so each is named once, at its first pixel.
+    named = {}
+    for x, y in differing:
+        if file.endswith(".SC8"):
+            what = f"byte {screen[y * WIDTH + x]:02X}"
+        else:
+            group = screen[y * WIDTH + x // 4 * 4:][:4]
+            what = f"pixel {x % 4} of group {' '.join(f'{b:02X}' for b in group)}"
+        named.setdefault(what, (x, y))
+    kinds = "bytes" if file.endswith(".SC8") else "pixels of a group"
+    print(f"{file} on {machine}: {len(differing)} pixels differ, from {len(named)} different {kinds}")
+    for what, (x, y) in list(named.items())[:SHOWN]:
+        print(f"  {what} at ({x}, {y}): previewer {colour(view, x, y)}, emulator {colour(emulator, x, y)}")
+sys.exit(1 if failures else 0)
+PYTHON

@@ -9,6 +9,7 @@
 #include "io/safe_output_file.h"
 
 #include <cstdio>
+#include <new>
 
 namespace kavrilo {
 
@@ -72,6 +73,10 @@ int runKavrilo(int argc, const char* const* argv)
         }
     } catch (const Failure& failure) {
         print(converterLine(failure));
+        status = EXIT_STATUS_FAILURE;
+    } catch (const std::bad_alloc&) {
+        // The output's temporary file went with the unwinding, like after any other failure.
+        print(converterLine(Failure(Message::NotEnoughMemory)));
         status = EXIT_STATUS_FAILURE;
     }
     std::fflush(stdout);

@@ -23,6 +23,7 @@ std::string_view messageText(Message message)
     case Message::SizeYIsZero: return "SizeY is zero.";
     case Message::FileWriteError: return "File write error.";
     case Message::OutputIsInput: return "Output file is the input file.";
+    case Message::NotEnoughMemory: return "Not enough memory.";
     case Message::Unreachable: return "???";
     case Message::ViewNoInputFile: return "no input file named (try 'kavrilo-view --help')";
     case Message::ViewTooManyFileNames: return "too many file names: one input and at most one output";
@@ -44,6 +45,7 @@ std::string_view messageText(Message message)
     case Message::ViewShortBody: return "the file is shorter than its header announces";
     case Message::ViewPngEncodingFailed: return "the PNG could not be encoded";
     case Message::ViewCannotWrite: return "cannot write the file";
+    case Message::ViewNotEnoughMemory: return "not enough memory";
     }
     return "???";
 }

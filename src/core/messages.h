@@ -25,6 +25,7 @@ enum class Message {
     SizeYIsZero,
     FileWriteError,
     OutputIsInput,
+    NotEnoughMemory,
     Unreachable,
     // kavrilo-view: "kavrilo-view: SUBJECT: TEXT (DETAIL)" on standard error.
     ViewNoInputFile,
@@ -46,6 +47,7 @@ enum class Message {
     ViewShortBody,
     ViewPngEncodingFailed,
     ViewCannotWrite,
+    ViewNotEnoughMemory,
 };
 
 std::string_view messageText(Message message);

@@ -9,6 +9,7 @@
 #include "view/view_options.h"
 
 #include <memory>
+#include <new>
 
 namespace kavrilo {
 
@@ -44,6 +45,9 @@ int runKavriloView(int argc, const char* const* argv, std::ostream& output, std:
         }
     } catch (const Failure& failure) {
         errors << "kavrilo-view: " << previewerLine(failure) << '\n';
+        return EXIT_STATUS_FAILURE;
+    } catch (const std::bad_alloc&) {
+        errors << "kavrilo-view: " << previewerLine(Failure(Message::ViewNotEnoughMemory)) << '\n';
         return EXIT_STATUS_FAILURE;
     }
     output.flush();

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs into a temporary prefix and checks that exactly the programs and their compressed manual
-# pages arrive, that each installed program runs, that each page renders without a warning and
-# names the version, and that the Debian package holds the same files.
+# Installs into a temporary prefix and checks that exactly the programs, their manual pages and the
+# package's changelog and copyright file arrive, that each installed program runs, that each page
+# renders without a warning and names the version, that the documents are what Debian wants, and
+# that the Debian package holds the same files.
 # Usage: install_test.sh BUILD_DIR SAMPLE_BMP PROGRAM...
 set -euo pipefail
 build=$1
@@ -16,7 +17,9 @@ cmake --install "$build" --prefix "$work/prefix" >/dev/null
 
 package=$(sed -n 's/^CMAKE_PROJECT_NAME:STATIC=//p' "$build/CMakeCache.txt")
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
-expected=$(for program in "${programs[@]}"; do echo "bin/$program"; echo "share/man/man1/$program.1.gz"; done | sort)
+doc=share/doc/$package
+expected=$( (for program in "${programs[@]}"; do echo "bin/$program"; echo "share/man/man1/$program.1.gz"; done
+             echo "$doc/changelog.gz"; echo "$doc/copyright") | sort)
 installed=$(cd "$work/prefix" && find . -type f | sed 's|^\./||' | sort)
 if [ "$installed" != "$expected" ]; then
   printf 'installed files differ:\n%s\nexpected:\n%s\n' "$installed" "$expected"
@@ -46,6 +49,14 @@ for program in "${programs[@]}"; do
   fi
 done
 
+zcat "$work/prefix/$doc/changelog.gz" >"$work/changelog"
+newest=$(dpkg-parsechangelog -l "$work/changelog" -S Version)
+[ "$newest" = "$version" ] || { echo "the changelog's newest entry is $newest, not $version"; exit 1; }
+# The copyright file carries the licence text of LICENSE whole, one space in, blank lines as ".".
+licence=$(sed '1,/^Copyright (c) /d' "$source_dir/LICENSE" | sed '/./,$!d')
+carried=$(sed '1,/^License: Expat$/d' "$work/prefix/$doc/copyright" | sed 's/^ //; s/^\.$//')
+[ "$carried" = "$licence" ] || { echo "the copyright file does not carry the licence text of LICENSE"; exit 1; }
+
 cp "$sample" "$work/PIC.BMP"
 (cd "$work" && "$work/prefix/bin/kavrilo" /M3 PIC.BMP)
 [ "$(stat -c %s "$work/PIC.SC8")" -eq 54279 ] || { echo "installed kavrilo wrote a wrong file"; exit 1; }
@@ -69,4 +80,7 @@ for program in "${programs[@]}"; do
       { echo "$program links $soname from $owner, which the package does not depend on: $depends"; exit 1; }
   done
 done
+[ "$(dpkg-parsechangelog -l "$work/changelog" -S Maintainer)" = "$(dpkg-deb -f "$deb" Maintainer)" ] ||
+  { echo "the changelog and the package name different maintainers"; exit 1; }
+
 echo "install test passed: ${programs[*]}"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs into a temporary prefix and checks that exactly the programs, their manual pages and the
 # package's changelog and copyright file arrive, that each installed program runs, that each page
-# renders without a warning and names the version, that the documents are what Debian wants, and
-# that the Debian package holds the same files.
+# renders without a warning and names the version, that the documents are what Debian wants, that
+# the Debian package holds the same files, and that lintian, where it is installed, finds nothing
+# in the package to fix.
 # Usage: install_test.sh BUILD_DIR SAMPLE_BMP PROGRAM...
 set -euo pipefail
 build=$1
@@ -83,4 +84,10 @@ done
 [ "$(dpkg-parsechangelog -l "$work/changelog" -S Maintainer)" = "$(dpkg-deb -f "$deb" Maintainer)" ] ||
   { echo "the changelog and the package name different maintainers"; exit 1; }
 
+if command -v lintian >/dev/null; then
+  # Warnings fail as errors do: lintian gives none on this package that a maintainer would leave.
+  report=$(lintian --fail-on error,warning "$deb" 2>&1) || { printf 'lintian:\n%s\n' "$report"; exit 1; }
+else
+  echo "lintian is not installed: the package was not checked by it"
+fi
 echo "install test passed: ${programs[*]}"

@@ -1,0 +1,280 @@
+"""How close each quality comes to the picture it converts, as the machine shows the result.
+
+Run it through bench/quality, which builds the programs and picks the Python that has Debian's
+numpy, scipy and scikit-image. The pictures are 256 x 212, made here: photos from
+scikit-image's bundled data (cropped to the screen's proportions and resized with an
+antialiasing cubic filter) and synthetic ones (a colour gradient, a colour chart whose patch
+edges mostly fall inside groups of four pixels, a grey ramp with one level per column). They are
+converted with /M2, so each screen pixel is exactly one picture pixel and the reference is the
+very colour the converter started from. Each screen file is decoded by kavrilo-view and compared
+with its picture:
+
+- PSNR over the red, green and blue samples;
+- the mean CIEDE2000 colour difference (CIELAB from sRGB, D65);
+- both again after a Gaussian blur of sigma = 1 pixel done in linear light on both pictures
+  (sRGB decoded, each channel blurred, encoded again): the error at a viewing distance at which
+  a dither pattern merges;
+- the mean shift of each channel, mean(shown) - mean(picture) in 8-bit levels: a colour cast.
+"""
+
+import argparse
+import os
+import subprocess
+import sys
+import tempfile
+
+import numpy as np
+from scipy import ndimage
+from skimage import color, data, io, transform
+
+WIDTH = 256
+HEIGHT = 212
+BLUR_SIGMA = 1.0
+
+# Colour photos bundled with scikit-image that need no download.
+PHOTOS = {
+    "astronaut": data.astronaut,
+    "chelsea": data.chelsea,
+    "coffee": data.coffee,
+    "rocket": data.rocket,
+    "motorcycle": lambda: data.stereo_motorcycle()[0],
+    "immunohistochemistry": data.immunohistochemistry,
+}
+
+
+def screen_sized(photo):
+    """The middle of the photo in the screen's proportions, resized to 256 x 212."""
+    height, width = photo.shape[:2]
+    if width * HEIGHT > height * WIDTH:
+        keep = height * WIDTH // HEIGHT
+        photo = photo[:, (width - keep) // 2:(width - keep) // 2 + keep]
+    else:
+        keep = width * HEIGHT // WIDTH
+        photo = photo[(height - keep) // 2:(height - keep) // 2 + keep]
+    resized = transform.resize(photo.astype(np.float64) / 255, (HEIGHT, WIDTH), order=3,
+                               anti_aliasing=True, mode="reflect")
+    return to_bytes(resized)
+
+
+def to_bytes(unit_picture):
+    return np.clip(np.rint(unit_picture * 255), 0, 255).astype(np.uint8)
+
+
+def gradient():
+    """Four corner colours blended smoothly across the screen."""
+    corners = np.array([[[230, 40, 30], [40, 200, 60]], [[30, 60, 220], [250, 240, 200]]], np.float64)
+    v = np.linspace(0, 1, HEIGHT)[:, None, None]
+    u = np.linspace(0, 1, WIDTH)[None, :, None]
+    top = corners[0, 0] * (1 - u) + corners[0, 1] * u
+    bottom = corners[1, 0] * (1 - u) + corners[1, 1] * u
+    return to_bytes((top * (1 - v) + bottom * v) / 255)
+
+
+# Six columns of 42 or 43 pixels: their edges at 42, 85, 170 and 213 fall inside a group of four.
+CHART = [
+    [(115, 82, 68), (194, 150, 130), (98, 122, 157), (87, 108, 67), (133, 128, 177), (103, 189, 170)],
+    [(214, 126, 44), (80, 91, 166), (193, 90, 99), (94, 60, 108), (157, 188, 64), (224, 163, 46)],
+    [(56, 61, 150), (70, 148, 73), (175, 54, 60), (231, 199, 31), (187, 86, 149), (8, 133, 161)],
+    [(255, 0, 0), (0, 255, 0), (0, 0, 255), (0, 255, 255), (255, 0, 255), (255, 255, 0)],
+    [(255, 255, 255), (200, 200, 200), (128, 128, 128), (85, 85, 85), (40, 40, 40), (0, 0, 0)],
+]
+
+
+def colour_chart():
+    picture = np.zeros((HEIGHT, WIDTH, 3), np.uint8)
+    rows = np.linspace(0, HEIGHT, len(CHART) + 1).astype(int)
+    columns = np.linspace(0, WIDTH, len(CHART[0]) + 1).astype(int)
+    for row, colours in enumerate(CHART):
+        for column, colour in enumerate(colours):
+            picture[rows[row]:rows[row + 1], columns[column]:columns[column + 1]] = colour
+    return picture
+
+
+def grey_ramp():
+    """Every grey level once, one per column."""
+    return np.repeat(np.repeat(np.arange(WIDTH, dtype=np.uint8)[None, :, None], HEIGHT, 0), 3, 2)
+
+
+SYNTHETIC = {"gradient": gradient, "colour chart": colour_chart, "grey ramp": grey_ramp}
+
+
+def srgb_to_linear(samples):
+    unit = samples / 255.0
+    return np.where(unit <= 0.04045, unit / 12.92, ((unit + 0.055) / 1.055) ** 2.4)
+
+
+def linear_to_srgb(linear):
+    linear = np.clip(linear, 0, 1)
+    unit = np.where(linear <= 0.0031308, linear * 12.92, 1.055 * linear ** (1 / 2.4) - 0.055)
+    return unit * 255.0
+
+
+def blurred(picture):
+    """The picture (8-bit samples) blurred in linear light, back in sRGB, as floats in 0..255."""
+    linear = ndimage.gaussian_filter(srgb_to_linear(picture.astype(np.float64)),
+                                     sigma=(BLUR_SIGMA, BLUR_SIGMA, 0), mode="reflect")
+    return linear_to_srgb(linear)
+
+
+def psnr(reference, shown):
+    error = np.mean((reference.astype(np.float64) - shown.astype(np.float64)) ** 2)
+    return float("inf") if error == 0 else 10 * np.log10(255.0 ** 2 / error)
+
+
+def ciede2000(reference, shown):
+    return float(np.mean(color.deltaE_ciede2000(color.rgb2lab(reference / 255.0), color.rgb2lab(shown / 255.0))))
+
+
+def measure(reference, shown):
+    """The figures of one shown picture against its reference (both 8-bit RGB, same size)."""
+    reference = reference.astype(np.float64)
+    shown = shown.astype(np.float64)
+    blurred_reference = blurred(reference)
+    blurred_shown = blurred(shown)
+    shift = shown.mean(axis=(0, 1)) - reference.mean(axis=(0, 1))
+    return {
+        "psnr": psnr(reference, shown),
+        "de": ciede2000(reference, shown),
+        "blur_psnr": psnr(blurred_reference, blurred_shown),
+        "blur_de": ciede2000(blurred_reference, blurred_shown),
+        "shift": shift,
+    }
+
+
+def make_pictures(folder):
+    """Writes the 256 x 212 pictures as PNG into folder once; returns {name: (kind, path)}."""
+    os.makedirs(folder, exist_ok=True)
+    pictures = {}
+    for kind, makers in (("photo", PHOTOS), ("synthetic", SYNTHETIC)):
+        for name, make in makers.items():
+            path = os.path.join(folder, name.replace(" ", "-") + ".png")
+            if not os.path.exists(path):
+                picture = make()
+                io.imsave(path, screen_sized(picture) if kind == "photo" else picture, check_contrast=False)
+            pictures[name] = (kind, path)
+    return pictures
+
+
+def read_rgb(path):
+    picture = io.imread(path)
+    assert picture.shape == (HEIGHT, WIDTH, 3), f"{path} is {picture.shape}, not {HEIGHT} x {WIDTH} RGB"
+    return picture
+
+
+def run(command):
+    """Runs a command; returns (ok, its output)."""
+    result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    return result.returncode == 0, result.stdout.strip()
+
+
+def screen_mode(kavrilo, quality, picture, work):
+    """The screen mode a quality writes, told by the extension of the converter's default output
+    name (SC8 or SCC); None when the converter does not know the quality."""
+    probe = os.path.join(work, "probe-q%d.png" % quality)
+    os.symlink(os.path.abspath(picture), probe)
+    ok, message = run([kavrilo, "/M2", "/Q%d" % quality, "--", probe])
+    if not ok:
+        if "Bad Option" in message:
+            return None
+        sys.exit("kavrilo /Q%d failed on %s: %s" % (quality, picture, message))
+    for extension, mode in (("SC8", 8), ("SCC", 12)):
+        written = probe[:-3] + extension
+        if os.path.exists(written):
+            os.remove(written)
+            return mode
+    sys.exit("kavrilo /Q%d wrote neither an SC8 nor an SCC file" % quality)
+
+
+def decode(view, screen, mode, machine, png):
+    command = [view, "--mode", str(mode)]
+    if mode == 8:
+        command += ["--machine", machine]
+    ok, message = run(command + ["--", screen, png])
+    if not ok:
+        sys.exit("kavrilo-view failed on %s: %s" % (screen, message))
+    return read_rgb(png)
+
+
+def convert_and_measure(kavrilo, view, quality, mode, machine, pictures, work):
+    results = {}
+    for name, (_, path) in pictures.items():
+        stem = os.path.join(work, "q%d-%s" % (quality, os.path.basename(path)[:-4]))
+        screen = stem + (".SC8" if mode == 8 else ".SCC")
+        ok, message = run([kavrilo, "/M2", "/Q%d" % quality, "--", path, screen])
+        if not ok:
+            sys.exit("kavrilo /Q%d failed on %s: %s" % (quality, path, message))
+        results[name] = measure(read_rgb(path), decode(view, screen, mode, machine, stem + ".png"))
+    return results
+
+
+def mean_of(results, names):
+    rows = [results[name] for name in names]
+    return {key: (np.mean([row[key] for row in rows], axis=0)) for key in rows[0]}
+
+
+HEADER = ("| %s | screen | PSNR dB | CIEDE2000 | blurred PSNR dB | blurred CIEDE2000 "
+          "| red shift | green shift | blue shift |\n|---|---|---:|---:|---:|---:|---:|---:|---:|")
+
+
+def row(label, mode, figures):
+    shift = figures["shift"]
+    return "| %s | %d | %.2f | %.2f | %.2f | %.2f | %+.1f | %+.1f | %+.1f |" % (
+        label, mode, figures["psnr"], figures["de"], figures["blur_psnr"], figures["blur_de"],
+        shift[0], shift[1], shift[2])
+
+
+def table(measured, pictures, notes):
+    """measured: [(label, mode, {picture: figures})] in the order of the qualities."""
+    photos = [name for name, (kind, _) in pictures.items() if kind == "photo"]
+    synthetic = [name for name, (kind, _) in pictures.items() if kind == "synthetic"]
+    lines = ["Mean over the %d photos (%s):" % (len(photos), ", ".join(photos)), "", HEADER % "quality"]
+    lines += [row(label, mode, mean_of(results, photos)) for label, mode, results in measured]
+    for name in synthetic:
+        lines += ["", "%s:" % name.capitalize(), "", HEADER % "quality"]
+        lines += [row(label, mode, results[name]) for label, mode, results in measured]
+    lines += ["", "Each photo:", "", HEADER % "quality, photo"]
+    lines += [row("%s %s" % (label, name), mode, results[name])
+              for name in photos for label, mode, results in measured]
+    lines += [""] + notes
+    return "\n".join(lines) + "\n"
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("-k", dest="kavrilo", required=True, help="the converter")
+    parser.add_argument("-v", dest="view", required=True, help="the previewer")
+    parser.add_argument("-q", dest="qualities", default="1 2 3 4 5 6 7 8 9",
+                        help="the qualities to try (default all that the converter accepts)")
+    parser.add_argument("-m", dest="machine", default="msx2", choices=("msx2", "msx2plus"),
+                        help="the machine whose SCREEN 8 colours are shown (default msx2)")
+    parser.add_argument("-d", dest="data", required=True, help="folder for the pictures")
+    parser.add_argument("-o", dest="output", help="also write the table to this file")
+    arguments = parser.parse_args()
+
+    pictures = make_pictures(arguments.data)
+    measured = []
+    refused = []
+    with tempfile.TemporaryDirectory() as work:
+        probe = next(iter(pictures.values()))[1]
+        for quality in (int(word) for word in arguments.qualities.split()):
+            mode = screen_mode(arguments.kavrilo, quality, probe, work)
+            if mode is None:
+                refused.append("/Q%d" % quality)
+                continue
+            results = convert_and_measure(arguments.kavrilo, arguments.view, quality, mode,
+                                          arguments.machine, pictures, work)
+            measured.append(("/Q%d" % quality, mode, results))
+    if not measured:
+        sys.exit("the converter refused every quality asked for: " + " ".join(refused))
+    notes = ["SCREEN 8 is shown with the colours of an %s." % ("MSX2" if arguments.machine == "msx2" else "MSX2+")]
+    if refused:
+        notes.append("Refused by this converter (Bad Option), left out: %s." % ", ".join(refused))
+    text = table(measured, pictures, notes)
+    sys.stdout.write(text)
+    if arguments.output:
+        with open(arguments.output, "w") as output:
+            output.write(text)
+
+
+if __name__ == "__main__":
+    main()

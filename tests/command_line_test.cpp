@@ -1,8 +1,10 @@
 #include "app/command_line.h"
 #include "core/failure.h"
+#include "support/program_run.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -93,13 +95,20 @@ TEST(HelpAndVersion, AnswerBeforeAnyOptionIsTestedAndSucceed)
     EXPECT_EQ(version.exitStatus, 0);
 
     EXPECT_EQ(parse({"--help", "--version"}).exitText, usageFor("kavrilo"));
+
+    for (const std::vector<std::string>& words : {std::vector<std::string>{"-h"}, {"PIC.BMP", "/Q9", "-h"}}) {
+        const Outcome shortHelp = parse(words);
+        EXPECT_EQ(shortHelp.exitText, usageFor("kavrilo"));
+        EXPECT_EQ(shortHelp.exitStatus, 0);
+    }
 }
 
 TEST(HelpAndVersion, AreFileNamesAfterTheEndOfOptions)
 {
     const Outcome outcome = parse({"--", "--help"});
-    EXPECT_EQ(outcome.exitText, "Bad filename.");
-    EXPECT_EQ(outcome.exitStatus, 1);
+    EXPECT_EQ(outcome.exitText, "");
+    EXPECT_EQ(outcome.settings.inputName, "--help");
+    EXPECT_EQ(outcome.settings.outputName, "--help.SC8");
 }
 
 TEST(Options, SetTheirFieldsInEitherCaseAndTheLastOneWins)
@@ -136,9 +145,11 @@ TEST(Options, BadOnesEndTheRunAtTheFirstOne)
         {{"/QA"}, "Bad Option '/QA'."},
         {{"/M2/Q3"}, "Bad Option '/M2/Q3'."},
         {{"/Z0"}, "Bad Option '/Z0'."},
+        {{"/Q10"}, "Bad Option '/Q10'."},
         {{"PIC.BMP", "/Q9", "/M9"}, "Bad Option '/Q9'."},
-        {{"/home/x.bmp"}, "Bad Option '/home/x.bmp'."},
+        {{"/no-such-directory/x.bmp"}, "Bad Option '/no-such-directory/x.bmp'."},
         {{"PIC", "/M4"}, "Bad Option '/M4'."},  // options are tested before the file name
+        {{"A.BMP", "B.BMP", "C.BMP", "/M4"}, "Bad Option '/M4'."},
     };
     for (const auto& [words, message] : cases) {
         const Outcome outcome = parse(words);
@@ -160,11 +171,7 @@ TEST(FileNames, DeriveTheOutputNameFromTheFinalQuality)
         {{"/Q4", "PIC.BMP"}, "PIC.BMP", "PIC.SCC"},
         {{"/Q6", "/Q3", "PIC.BMP"}, "PIC.BMP", "PIC.SC8"},
         {{"photo.bmp"}, "photo.bmp", "photo.SC8"},
-        {{".BMP"}, ".BMP", ".SC8"},
-        {{"A.B.C"}, "A.B.C", "A.SC8"},
-        {{"dir.v2/pic.bmp"}, "dir.v2/pic.bmp", "dir.v2/pic.SC8"},
         {{"PIC.BMP", "OUT.DAT", "/Q5"}, "PIC.BMP", "OUT.DAT"},
-        {{"PIC.BMP", "OUT.DAT", "THIRD.BMP"}, "PIC.BMP", "OUT.DAT"},
         {{"-Q2.bmp"}, "-Q2.bmp", "-Q2.SC8"},
         {{"/Q2", "--", "/home/user/pic.bmp"}, "/home/user/pic.bmp", "/home/user/pic.SC8"},
         {{"--", "/tmp/a.bmp", "--"}, "/tmp/a.bmp", "--"},  // only the first "--" ends the options
@@ -177,14 +184,108 @@ TEST(FileNames, DeriveTheOutputNameFromTheFinalQuality)
     }
 }
 
-TEST(FileNames, WithoutAThreeCharacterExtensionAreRefused)
+TEST(FileNames, TheExtensionOfAnyLengthIsReplacedOrOneIsAdded)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"photo.jpeg", "photo.SC8"},
+        {"scan.tiff", "scan.SC8"},
+        {"a.b", "a.SC8"},
+        {"PIC", "PIC.SC8"},
+        {"PIC.", "PIC.SC8"},
+        {"A.B.C", "A.B.SC8"},
+        {"dir.v2/pic.bmp", "dir.v2/pic.SC8"},
+        {"dir.v2/pic", "dir.v2/pic.SC8"},
+        {"../up/pic", "../up/pic.SC8"},
+        {".BMP", ".BMP.SC8"},  // a leading dot is a hidden file's, not an extension
+        {"dir/.hidden", "dir/.hidden.SC8"},
+        {"dir/.hidden.png", "dir/.hidden.SC8"},
+        {"-Q2", "-Q2.SC8"},
+    };
+    for (const auto& [input, output] : cases) {
+        const Outcome outcome = parse({input});
+        EXPECT_EQ(outcome.exitText, "") << input;
+        EXPECT_EQ(outcome.settings.outputName, output) << input;
+    }
+}
+
+TEST(FileNames, ThatNameNoFileGiveNoOutputName)
+{
+    for (const std::string name : {"", ".", "..", "dir/", "dir/..", "/tmp/."}) {
+        const Outcome outcome = parse({name});
+        EXPECT_EQ(outcome.exitText, "Bad filename.") << name;
+        EXPECT_EQ(outcome.exitStatus, 1) << name;
+    }
+    // Given an output name, any input name is left for the opening of the file to judge.
+    const Outcome named = parse({"", "OUT.SC8"});
+    EXPECT_EQ(named.exitText, "");
+    EXPECT_EQ(named.settings.outputName, "OUT.SC8");
+}
+
+TEST(FileNames, MoreThanTwoAreRefused)
 {
     for (const std::vector<std::string>& words :
-         {std::vector<std::string>{"PIC"}, {"PIC.BM"}, {"PIC.JPEG"}, {"PIC", "OUT.SC8"}, {""}, {"-Q2"}}) {
+         {std::vector<std::string>{"a.png", "b.png", "c.png"}, {"/M3", "a.png", "b.png", "c.png", "d.png"},
+          {"a.png", "--", "b.png", "/c.png"}}) {
         const Outcome outcome = parse(words);
-        EXPECT_EQ(outcome.exitText, "Bad filename.");
+        EXPECT_EQ(outcome.exitText, "Too many file names.");
         EXPECT_EQ(outcome.exitStatus, 1);
     }
+}
+
+// A slash word is a file name when it is longer than an option and names an existing file or
+// lies in an existing directory other than the root.
+TEST(AbsoluteFileName, IsAnExistingFileOrOneInAnExistingDirectoryOtherThanTheRoot)
+{
+    TemporaryDirectory directory;
+    const std::string base = directory.path().string();
+    directory.write("pic.png", {1});
+    std::filesystem::create_directory(directory.path() / "sub.d");
+    std::filesystem::create_symlink("missing-target", directory.path() / "dangling");
+    const std::pair<std::string, bool> cases[] = {
+        {base + "/pic.png", true},
+        {base + "/new.SC8", true},           // not there yet, in a directory that is
+        {base + "/sub.d", true},             // a directory is a name too; opening it then fails
+        {base + "/sub.d/x", true},
+        {base + "/dangling", true},
+        {base + "//pic.png", true},
+        {base + "/missing/x.png", false},    // in no existing directory
+        {base + "/pic.png/x", false},        // "directory" that is a file
+        {"/no-such-directory/x.png", false},
+        {"/tmp", true},
+        {"//tmp", true},
+        {"/Q10", false},                    // only the root holds it: an option
+        {"/./Q10", false},
+        {"//Q10", false},
+        // Every example of a bad option stays one.
+        {"/", false},
+        {"//", false},
+        {"/Q", false},
+        {"/Q0", false},
+        {"/QA", false},
+        {"/Z0", false},
+        {"/M2/Q3", false},
+    };
+    for (const auto& [argument, isName] : cases) {
+        EXPECT_EQ(isAbsoluteFileName(argument), isName) << argument;
+    }
+}
+
+TEST(FileNames, AnAbsolutePathNeedsNoEndOfOptions)
+{
+    TemporaryDirectory directory;
+    const std::string input = (directory.path() / "pic.png").string();
+    const std::string output = (directory.path() / "out.scr").string();
+    directory.write("pic.png", {1});
+
+    const Outcome derived = parse({"/Q4", input});
+    EXPECT_EQ(derived.exitText, "");
+    EXPECT_EQ(derived.settings.inputName, input);
+    EXPECT_EQ(derived.settings.outputName, (directory.path() / "pic.SCC").string());
+
+    const Outcome named = parse({input, output, "/M2"});
+    EXPECT_EQ(named.exitText, "");
+    EXPECT_EQ(named.settings.outputName, output);
+    EXPECT_EQ(named.settings.mode, 2);
 }
 
 TEST(FileNames, OfAnyLengthWork)

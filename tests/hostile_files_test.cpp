@@ -18,7 +18,6 @@
 
 #include <csignal>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -307,13 +306,17 @@ std::vector<HostileCase> commandLineCases()
         {"ModeTooHigh", p24, {"/M4", "PIC.BMP"}, refused("Bad Option '/M4'.")},
         {"NoDigit", p24, {"/Q", "PIC.BMP"}, refused("Bad Option '/Q'.")},
         {"TwoOptionsInOneWord", p24, {"/M2/Q3", "PIC.BMP"}, refused("Bad Option '/M2/Q3'.")},
-        {"AbsolutePathBeforeDashes", p24, {"/tmp/PIC.BMP"}, refused("Bad Option '/tmp/PIC.BMP'.")},
+        // A slash word in no existing directory is an option, whatever its length.
+        {"AbsolutePathInMissingDirectory", p24, {"/no-such-directory/PIC.BMP"},
+         refused("Bad Option '/no-such-directory/PIC.BMP'.")},
         {"BadOptionBeforeHelpIsHelp", p24, {"/Q9", "--help"}, answered(usage)},
         {"Version", p24, {"PIC.BMP", "--version"}, answered(versionText("kavrilo"))},
-        {"HelpAfterDashesIsAName", p24, {"--", "--help"}, refused("Bad filename.")},
-        {"NoExtension", p24, {"PIC"}, refused("Bad filename.")},
-        {"NoExtensionWithOutputName", p24, {"PIC.BM", "OUT.SC8"}, refused("Bad filename.")},
+        {"HelpAfterDashesIsAName", p24, {"--", "--help"}, refused(READ_ERROR)},
+        // Any name is taken; only the output name is derived from it.
+        {"NoExtension", p24, {"PIC"}, refused(READ_ERROR)},
+        {"NoExtensionWithOutputName", p24, {"PIC.BM", "OUT.SC8"}, refused(READ_ERROR)},
         {"EmptyInputName", p24, {""}, refused("Bad filename.")},
+        {"InputNameEndsInSlash", p24, {"PIC.BMP/"}, refused("Bad filename.")},
         {"EmptyOutputName", p24, {"PIC.BMP", ""}, refused(WRITE_ERROR)},
         {"MissingInput", p24, {"NOPE.BMP"}, refused(READ_ERROR)},
         {"InputIsDirectory", p24, {".BMP"}, refused(READ_ERROR)},  // ".BMP" is made a directory
@@ -325,7 +328,8 @@ std::vector<HostileCase> commandLineCases()
         {"OutputIsInputOtherSpelling", p24, {"PIC.BMP", "./PIC.BMP"}, refused(SAME_FILE)},
         {"RefusedKeepsExistingOutput", with32(p24, WIDTH, 0), {"PIC.BMP"}, refused(X_ZERO), true},
         {"ConvertedReplacesExistingOutput", p24, {"PIC.BMP"}, converted(8), true},
-        {"NamedOutput", p24, {"/Q1", "PIC.BMP", "OUT.DAT", "IGNORED.BMP"}, converted(8, "OUT.DAT")},
+        {"NamedOutput", p24, {"/Q1", "PIC.BMP", "OUT.DAT"}, converted(8, "OUT.DAT")},
+        {"ThreeNames", p24, {"/Q1", "PIC.BMP", "OUT.DAT", "PIC.BMP"}, refused("Too many file names.")},
         {"DashesEndOptions", p24, {"/M2", "--", "PIC.BMP"}, converted(212)},
         // The file-size limit is a failed write like a full disk; it used to end the run by its
         // signal and leave the temporary file behind.
@@ -335,6 +339,10 @@ std::vector<HostileCase> commandLineCases()
         // pipe's signal ends the run, which used to leave the temporary file behind.
         {"ConsoleClosed", p24, {"/D1", "/M2", "PIC.BMP"}, stopped(SIGPIPE), false, {}, true},
         {"ConsoleClosedKeepsExistingOutput", p24, {"/D1", "/M2", "PIC.BMP"}, stopped(SIGPIPE), true, {}, true},
+        // The whole progress text fits in the console buffer, so it goes out only when it is
+        // flushed: that must happen before the output gets its name, which used to be written
+        // first and then the run ended by the signal all the same.
+        {"ConsoleClosedWithProgressBuffered", p24, {"/D1", "PIC.BMP"}, stopped(SIGPIPE), false, {}, true},
         {"AspectKept", p24, {"/m3", "PIC.BMP"}, converted(160)},  // 8 x 1280 / (4 x 16) lines
     };
 }
@@ -346,29 +354,6 @@ std::vector<HostileCase> allCases()
         cases.insert(cases.end(), group.begin(), group.end());
     }
     return cases;
-}
-
-// Each entry of the directory with its length and a hash of its bytes (none for a directory or
-// a pipe): enough to see any change, and short enough to print when one shows.
-using Snapshot = std::map<std::string, std::string>;
-
-std::string digest(const Bytes& bytes)
-{
-    std::uint64_t hash = 14695981039346656037ULL;  // FNV-1a
-    for (const std::uint8_t byte : bytes) {
-        hash = (hash ^ byte) * 1099511628211ULL;
-    }
-    return std::to_string(bytes.size()) + " bytes, hash " + std::to_string(hash);
-}
-
-Snapshot snapshot(const TemporaryDirectory& directory)
-{
-    Snapshot files;
-    for (const std::string& name : directory.entries()) {
-        const bool regular = std::filesystem::is_regular_file(directory.path() / name);
-        files[name] = regular ? digest(directory.read(name)) : "not a regular file";
-    }
-    return files;
 }
 
 class HostileFiles : public testing::TestWithParam<HostileCase> {};

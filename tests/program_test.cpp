@@ -177,7 +177,8 @@ TEST(Program, RefusalsPrintOneLineEndWithFailureAndTouchNoFile)
     };
     const Case cases[] = {
         {builder.bytes(), {"/Q9", "PIC.BMP"}, "Bad Option '/Q9'."},
-        {builder.bytes(), {"PIC"}, "Bad filename."},
+        {builder.bytes(), {"sub/"}, "Bad filename."},
+        {builder.bytes(), {"PIC.BMP", "OUT.SC8", "PIC.BMP"}, "Too many file names."},
         {builder.bytes(), {"NONE.BMP"}, "File read error."},
         {builder.bytes(), {"."}, "Bad filename."},
         {{'B', 'M', 0}, {"PIC.BMP"}, "This is not BMP file."},
@@ -241,18 +242,25 @@ TEST(Program, AFailedWriteKeepsThePreviousFileAndLeavesNoStrayFile)
 
 TEST(Program, AStoppedRunRemovesItsTemporaryFile)
 {
-    for (const int stopSignal : {SIGINT, SIGTERM, SIGHUP}) {
-        TemporaryDirectory directory;
-        const pid_t child = ::fork();
-        if (child == 0) {
-            const auto output = SafeOutputFile::create((directory.path() / "OUT.SC8").string());
-            ::raise(stopSignal);
-            ::_exit(0);
+    // A named temporary file, as a file system without unnamed ones gets it, is removed by the
+    // handler; an unnamed one never shows.
+    for (const auto temporary : {SafeOutputFile::Temporary::Named, SafeOutputFile::Temporary::Unnamed}) {
+        for (const int stopSignal : {SIGINT, SIGTERM, SIGHUP, SIGXCPU}) {
+            TemporaryDirectory directory;
+            const pid_t child = ::fork();
+            if (child == 0) {
+                const auto output = SafeOutputFile::create((directory.path() / "OUT.SC8").string(), temporary);
+                if (!output || directory.entries().size() != (temporary == SafeOutputFile::Temporary::Named ? 1U : 0U)) {
+                    ::_exit(1);
+                }
+                ::raise(stopSignal);
+                ::_exit(0);
+            }
+            int status = 0;
+            ::waitpid(child, &status, 0);
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == stopSignal) << stopSignal;
+            EXPECT_TRUE(directory.entries().empty()) << stopSignal;
         }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == stopSignal) << stopSignal;
-        EXPECT_TRUE(directory.entries().empty()) << stopSignal;
     }
 }
 
@@ -262,18 +270,45 @@ TEST(Program, HelpAndVersionSucceed)
     const ProgramResult help = kavrilo(directory, {"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(help.output.ends_with("default is  /M1 , /X5 , /Y4 , /Q1.\n")) << help.output;
+    const ProgramResult shortHelp = kavrilo(directory, {"-h"});
+    EXPECT_EQ(shortHelp.status, 0);
+    EXPECT_EQ(shortHelp.output, help.output);
     const ProgramResult version = kavrilo(directory, {"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.output, std::string("kavrilo ") + KAVRILO_TEST_VERSION + "\n");
 }
 
-TEST(Program, AbsolutePathsAreNamedAfterTheEndOfOptions)
+TEST(Program, AbsolutePathsAreNamesWithOrWithoutTheEndOfOptions)
 {
     TemporaryDirectory directory;
     const std::filesystem::path input = directory.write("pic.bmp", BmpBuilder(4, 4, 24).bytes());
-    const ProgramResult result = kavrilo(directory, {"/Q1", "--", input.string()});
-    EXPECT_EQ(result.status, 0) << result.output;
+    const ProgramResult afterDashes = kavrilo(directory, {"/Q1", "--", input.string()});
+    EXPECT_EQ(afterDashes.status, 0) << afterDashes.output;
     EXPECT_TRUE(std::filesystem::exists(directory.path() / "pic.SC8"));
+
+    // As `find "$PWD" -name '*.bmp' | xargs kavrilo` gives them, and a new output beside.
+    std::filesystem::remove(directory.path() / "pic.SC8");
+    const ProgramResult derived = kavrilo(directory, {"/Q4", input.string()});
+    EXPECT_EQ(derived.status, 0) << derived.output;
+    const std::string output = (directory.path() / "new.scr").string();
+    const ProgramResult named = kavrilo(directory, {input.string(), output, "/M2"});
+    EXPECT_EQ(named.status, 0) << named.output;
+    EXPECT_EQ(directory.entries(), (std::vector<std::string>{"new.scr", "pic.SCC", "pic.bmp"}));
+    EXPECT_EQ(directory.read("new.scr").size(), 7U + 212 * 256);
+}
+
+TEST(Program, AnyInputNameConverts)
+{
+    TemporaryDirectory directory;
+    for (const char* name : {"photo.jpeg", "scan", ".hidden"}) {
+        directory.write(name, BmpBuilder(4, 4, 24).bytes());
+    }
+    for (const char* name : {"photo.jpeg", "scan", ".hidden"}) {
+        const ProgramResult result = kavrilo(directory, {name});
+        EXPECT_EQ(result.status, 0) << name << ": " << result.output;
+    }
+    EXPECT_EQ(directory.entries(), (std::vector<std::string>{".hidden", ".hidden.SC8", "photo.SC8", "photo.jpeg", "scan",
+                                                             "scan.SC8"}));
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ TEST(ViewCommandLine, AcceptsOptionsAnywhereInEitherSpelling)
     EXPECT_TRUE(options.aspect);
 
     const ViewOptions defaults = parse({"PIC.SC8"}).options;
-    EXPECT_EQ(defaults.outputName, "PIC.png");
+    EXPECT_EQ(defaults.outputName, "PIC.SC8.png");
     EXPECT_EQ(defaults.mode, std::nullopt);
     EXPECT_EQ(defaults.machine, std::nullopt);
     EXPECT_EQ(defaults.scale, 1u);
@@ -104,12 +104,14 @@ TEST(ViewCommandLine, RefusesBadWords)
     }
 }
 
-TEST(DefaultOutputName, ReplacesTheExtensionOfTheFileNameOnly)
+// The whole name with .png added, so that it can never be the picture the screen file was made
+// from (photo.png gives photo.SC8, whose preview must not be photo.png).
+TEST(DefaultOutputName, AddsPngToTheWholeName)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"PIC.SC8", "PIC.png"},           {"pic.scc", "pic.png"},         {"a.b.SC8", "a.b.png"},
-        {"PIC", "PIC.png"},               {"dir.v2/PIC", "dir.v2/PIC.png"}, {"dir/.SC8", "dir/.SC8.png"},
-        {"/abs/path/x.SC8", "/abs/path/x.png"}, {"PIC.", "PIC.png"},
+        {"PIC.SC8", "PIC.SC8.png"},         {"pic.scc", "pic.scc.png"},       {"a.b.SC8", "a.b.SC8.png"},
+        {"PIC", "PIC.png"},                 {"dir.v2/PIC", "dir.v2/PIC.png"}, {"dir/.SC8", "dir/.SC8.png"},
+        {"/abs/path/x.SC8", "/abs/path/x.SC8.png"}, {"PIC.", "PIC..png"},  {"photo.png", "photo.png.png"},
     };
     for (const auto& [input, output] : cases) {
         EXPECT_EQ(defaultOutputName(input), output) << input;

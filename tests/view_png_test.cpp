@@ -29,13 +29,30 @@ TEST(EncodePng, WritesEightBitRgbThatReadsBackPixelForPixel)
     EXPECT_EQ(png.samples, picture.samples);
 }
 
-TEST(WriteFileSafely, ReplacesAnExistingFileWhole)
+TEST(WriteFileSafely, ReplacesAnExistingPngWhole)
 {
     TemporaryDirectory directory;
-    directory.write("out.png", std::vector<std::uint8_t>(10000, 0x77));
+    std::vector<std::uint8_t> earlier = encodePng(RgbPicture(300, 200));
+    earlier.resize(10000, 0x77);
+    directory.write("out.png", earlier);
     const std::vector<std::uint8_t> bytes = {1, 2, 3};
     writeFileSafely((directory.path() / "out.png").string(), bytes);
     EXPECT_EQ(directory.read("out.png"), bytes);
+    EXPECT_EQ(directory.entries(), std::vector<std::string>{"out.png"});
+}
+
+TEST(WriteFileSafely, KeepsAnExistingFileThatIsNotAPng)
+{
+    TemporaryDirectory directory;
+    const std::vector<std::uint8_t> notes(10000, 0x77);
+    directory.write("out.png", notes);
+    try {
+        writeFileSafely((directory.path() / "out.png").string(), std::vector<std::uint8_t>{1, 2, 3});
+        FAIL() << "a file that is not a PNG was replaced";
+    } catch (const Failure& error) {
+        EXPECT_EQ(error.message(), Message::ViewOutputNotPng);
+    }
+    EXPECT_EQ(directory.read("out.png"), notes);
     EXPECT_EQ(directory.entries(), std::vector<std::string>{"out.png"});
 }
 

@@ -46,7 +46,7 @@ TEST(ConverterThenPreviewer, ShowsTheConvertedColoursOnAnMsx2)
     const ProgramResult view = runView(directory, {"pic.SC8"});
     EXPECT_EQ(view.status, 0);
     EXPECT_EQ(view.output, "");
-    const ReadBackPng png = readBackPng(directory.read("pic.png"));
+    const ReadBackPng png = readBackPng(directory.read("pic.SC8.png"));
     ASSERT_TRUE(png.valid) << png.problem;
     ASSERT_EQ(png.width, 256u);
     ASSERT_EQ(png.height, 3u);
@@ -98,7 +98,7 @@ TEST(ConverterThenPreviewer, ShowsAScreen12Conversion)
     ASSERT_EQ(runProgram(KAVRILO_EXECUTABLE, {"/Q4", "pic.bmp"}, {.workingDirectory = directory.path()}).status, 0);
 
     ASSERT_EQ(runView(directory, {"pic.SCC"}).status, 0);
-    const ReadBackPng png = readBackPng(directory.read("pic.png"));
+    const ReadBackPng png = readBackPng(directory.read("pic.SCC.png"));
     ASSERT_TRUE(png.valid) << png.problem;
     ASSERT_EQ(png.height, 1u);
     const Pixel expected[] = {{131, 131, 131}, {131, 131, 131}, {131, 131, 131}, {131, 131, 131},
@@ -117,7 +117,7 @@ TEST(Previewer, ShowsAScreen12File)
     directory.write("PIC.SCC", file);
 
     ASSERT_EQ(runView(directory, {"PIC.SCC"}).status, 0);
-    const ReadBackPng png = readBackPng(directory.read("PIC.png"));
+    const ReadBackPng png = readBackPng(directory.read("PIC.SCC.png"));
     ASSERT_TRUE(png.valid) << png.problem;
     ASSERT_EQ(png.width, 256u);
     ASSERT_EQ(png.height, 2u);
@@ -146,7 +146,7 @@ TEST(Previewer, ErrorsWriteNothingAndEndWithStatusOne)
         {{"missing.SC8"}, "other.SC8", screenFile(1)},
         {{"--scale", "9", "pic.SC8"}, "pic.SC8", screenFile(1)},
         {{"pic.SC8", "no-such-dir/pic.png"}, "pic.SC8", screenFile(1)},
-        {{"--mode", "8", "pic.png"}, "pic.png", screenFile(1)},  // the default output is the input
+        {{"--mode", "8", "pic.png", "pic.png"}, "pic.png", screenFile(1)},
         {{"pic.SC8", "./pic.SC8"}, "pic.SC8", screenFile(1)},
     };
     for (const Case& testCase : cases) {

@@ -1,7 +1,9 @@
 #include "app/command_line.h"
 
 #include "core/failure.h"
+#include "io/file_name.h"
 
+#include <filesystem>
 #include <vector>
 
 namespace kavrilo {
@@ -35,7 +37,7 @@ Action helpOrVersionAsked(int argc, const char* const* argv)
         if (argument == END_OF_OPTIONS) {
             break;
         }
-        if (argument == "--help") {
+        if (argument == "--help" || argument == "-h") {
             return Action::ShowHelp;
         }
         if (argument == "--version") {
@@ -86,6 +88,19 @@ void applyOption(Settings& settings, std::string_view argument)
     }
 }
 
+// The output name when none is given: the picture's name with its extension, of any length,
+// replaced by SC8 (SCREEN 8 qualities) or SCC (SCREEN 12 qualities), or with one added. Only
+// here does the picture's name need to name a file.
+std::string derivedOutputName(std::string_view inputName, std::uint8_t quality)
+{
+    const auto slash = inputName.find_last_of('/');
+    const std::string_view component = slash == std::string_view::npos ? inputName : inputName.substr(slash + 1);
+    if (component.empty() || component == "." || component == "..") {
+        fail(Message::BadFilename);
+    }
+    return withExtension(inputName, quality <= 3 ? "SC8" : "SCC");
+}
+
 }  // namespace
 
 Command parseCommandLine(int argc, const char* const* argv)
@@ -104,35 +119,38 @@ Command parseCommandLine(int argc, const char* const* argv)
         const std::string_view argument = argv[index];
         if (!optionsEnded && argument == END_OF_OPTIONS) {
             optionsEnded = true;
-        } else if (optionsEnded || !argument.starts_with('/')) {
+        } else if (optionsEnded || !argument.starts_with('/') || isAbsoluteFileName(argument)) {
             fileNames.push_back(argument);
         } else {
             applyOption(settings, argument);
         }
     }
 
-    // Only now, so that the derived extension follows the final /Q wherever it stood.
-    if (!fileNames.empty()) {
-        setFileNames(settings, fileNames[0]);
-    }
-    if (fileNames.size() >= 2) {
-        settings.outputName = fileNames[1];
+    if (fileNames.size() > 2) {
+        fail(Message::TooManyFileNames);
     }
     if (fileNames.empty()) {
         command.action = Action::ShowUsage;
+        return command;
     }
+    settings.inputName = fileNames[0];
+    // Only now, so that the derived extension follows the final /Q wherever it stood.
+    settings.outputName =
+        fileNames.size() == 2 ? std::string(fileNames[1]) : derivedOutputName(fileNames[0], settings.quality);
     return command;
 }
 
-void setFileNames(Settings& settings, std::string_view name)
+bool isAbsoluteFileName(std::string_view argument)
 {
-    settings.inputName = name;
-    if (name.size() < 4 || name[name.size() - 4] != '.') {
-        fail(Message::BadFilename);
+    if (argument.size() <= 3 || !argument.starts_with('/')) {
+        return false;
     }
-    std::string output(name);
-    output.replace(output.size() - 3, 3, settings.quality <= 3 ? "SC8" : "SCC");
-    settings.outputName = std::move(output);
+    std::error_code ignored;
+    if (std::filesystem::exists(std::filesystem::symlink_status(argument, ignored))) {
+        return true;
+    }
+    const std::filesystem::path directory(argument.substr(0, argument.find_last_of('/')));
+    return std::filesystem::is_directory(directory, ignored) && !std::filesystem::equivalent(directory, "/", ignored);
 }
 
 }  // namespace kavrilo

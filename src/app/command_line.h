@@ -1,8 +1,10 @@
 // The command line: slash options, the file names, the output-name rule.
 //
 // Options are a slash, a letter in either case and one digit 1 to 9 (/M /X /Y /Q, and /D for
-// the progress text); anything not starting with a slash is a file name. "--" ends the options,
-// so that absolute paths can be named. "--help" and "--version" before it ask for their text.
+// the progress text); anything not starting with a slash is a file name, and so is an absolute
+// path that isAbsoluteFileName recognises. "--" ends the options, so that any name can be given.
+// "--help" (or "-h") and "--version" before it ask for their text. One picture and at most one
+// output name.
 #pragma once
 
 #include "app/settings.h"
@@ -28,8 +30,10 @@ struct Command {
 // Fails with the message of the first bad argument.
 Command parseCommandLine(int argc, const char* const* argv);
 
-// Records the input name and derives the output name from it: the three characters after the
-// final dot become SC8 (SCREEN 8 qualities) or SCC (SCREEN 12 qualities).
-void setFileNames(Settings& settings, std::string_view name);
+// Whether an argument that begins with a slash is a file name rather than an option: longer than
+// an option's three characters, and either naming an existing file or lying in an existing
+// directory other than the root. So /home/me/pic.png and /tmp/new.SC8 are names, while /Q10 and
+// /M2/Q3 stay bad options.
+bool isAbsoluteFileName(std::string_view argument);
 
 }  // namespace kavrilo

@@ -6,14 +6,37 @@
 #include "core/bsave_header.h"
 #include "core/failure.h"
 #include "core/screen_geometry.h"
+#include "io/interrupt_cleanup.h"
 #include "io/safe_output_file.h"
+#include "picture/picture_signatures.h"
 
 #include <cstdio>
-#include <new>
 
 namespace kavrilo {
 
 namespace {
+
+static_assert(SafeOutputFile::START_BYTES >= PICTURE_SIGNATURE_BYTES);
+
+// Made only now that the whole screen file is in memory, so the output exists for the moment of
+// its writing alone.
+void writeScreenFile(const std::string& outputName, std::span<const std::uint8_t> screenFile)
+{
+    // /D1's text goes out before the output gets its name: a console that has gone away can stop
+    // the run while nothing is written yet, and cannot fail it once the file is there.
+    std::fflush(stdout);
+    ignoreClosedConsole();
+    const std::unique_ptr<SafeOutputFile> output = SafeOutputFile::create(outputName);
+    if (!output) {
+        fail(Message::FileWriteError);
+    }
+    if (pictureFormOf(output->replacedStart()) != PictureForm::Unknown) {
+        fail(Message::OutputIsPicture);
+    }
+    if (!output->commit(screenFile)) {
+        fail(Message::FileWriteError);
+    }
+}
 
 void convertFile(const Settings& settings)
 {
@@ -25,18 +48,23 @@ void convertFile(const Settings& settings)
     if (input->isSameFileAs(settings.outputName)) {
         fail(Message::OutputIsInput);
     }
-    const std::unique_ptr<SafeOutputFile> output = SafeOutputFile::create(settings.outputName);
-    if (!output) {
-        fail(Message::FileWriteError);
-    }
-    if (!output->commit(convertPicture(settings, picture))) {
-        fail(Message::FileWriteError);
-    }
+    writeScreenFile(settings.outputName, convertPicture(settings, picture));
 }
 
 void print(const std::string& line)
 {
     std::printf("%s\n", line.c_str());
+}
+
+int runCommand(const Command& command)
+{
+    switch (command.action) {
+    case Action::Convert: convertFile(command.settings); return 0;
+    case Action::ShowUsage: print(usageText(command.programName)); return EXIT_STATUS_FAILURE;
+    case Action::ShowHelp: print(usageText(command.programName)); return 0;
+    case Action::ShowVersion: print(versionText("kavrilo")); return 0;
+    }
+    return EXIT_STATUS_FAILURE;
 }
 
 }  // namespace
@@ -59,26 +87,14 @@ std::vector<std::uint8_t> convertPicture(const Settings& settings, PreparedPictu
 
 int runKavrilo(int argc, const char* const* argv)
 {
-    int status = 0;
-    try {
-        const Command command = parseCommandLine(argc, argv);
-        switch (command.action) {
-        case Action::Convert: convertFile(command.settings); break;
-        case Action::ShowUsage:
-            print(usageText(command.programName));
-            status = EXIT_STATUS_FAILURE;
-            break;
-        case Action::ShowHelp: print(usageText(command.programName)); break;
-        case Action::ShowVersion: print(versionText("kavrilo")); break;
-        }
-    } catch (const Failure& failure) {
-        print(converterLine(failure));
-        status = EXIT_STATUS_FAILURE;
-    } catch (const std::bad_alloc&) {
-        // The output's temporary file went with the unwinding, like after any other failure.
-        print(converterLine(Failure(Message::NotEnoughMemory)));
-        status = EXIT_STATUS_FAILURE;
-    }
+    const auto report = [](const Failure& failure) { print(converterLine(failure)); };
+    const auto reportOutOfMemory = [] {
+        const std::string_view text = messageText(Message::NotEnoughMemory);
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fputc('\n', stdout);
+    };
+    const int status = runToOneLine([&] { return runCommand(parseCommandLine(argc, argv)); }, report,
+                                    reportOutOfMemory, Message::UnexpectedError);
     std::fflush(stdout);
     return status;
 }

@@ -2,34 +2,21 @@
 
 #include "bmp/bmp_reader.h"
 #include "jpeg/jpeg_reader.h"
+#include "picture/picture_signatures.h"
 #include "png/png_reader.h"
 
-#include <algorithm>
 #include <array>
 
 namespace kavrilo {
 
-namespace {
-
-template <std::size_t N>
-bool startsWith(std::span<const std::uint8_t> start, const std::array<std::uint8_t, N>& signature)
-{
-    return start.size() >= N && std::equal(signature.begin(), signature.end(), start.begin());
-}
-
-}  // namespace
-
 std::unique_ptr<PictureReader> openPicture(ByteSource& input)
 {
-    std::array<std::uint8_t, PNG_SIGNATURE.size()> bytes{};
-    const std::span<const std::uint8_t> start = std::span(bytes).first(input.readAt(0, bytes));
-    if (startsWith(start, PNG_SIGNATURE)) {
-        return std::make_unique<PngReader>(input);
+    std::array<std::uint8_t, PICTURE_SIGNATURE_BYTES> bytes{};
+    switch (pictureFormOf(std::span(bytes).first(input.readAt(0, bytes)))) {
+    case PictureForm::Png: return std::make_unique<PngReader>(input);
+    case PictureForm::Jpeg: return std::make_unique<JpegReader>(input);
+    default: return std::make_unique<BmpReader>(input);
     }
-    if (startsWith(start, JPEG_SIGNATURE)) {
-        return std::make_unique<JpegReader>(input);
-    }
-    return std::make_unique<BmpReader>(input);
 }
 
 }  // namespace kavrilo

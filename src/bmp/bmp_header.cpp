@@ -3,6 +3,7 @@
 #include "core/failure.h"
 #include "picture/picture.h"
 #include "picture/picture_limits.h"
+#include "picture/picture_signatures.h"
 
 #include <algorithm>
 
@@ -61,7 +62,7 @@ BmpImage readBmpHeader(ByteSource& input)
     if (input.size() < BMP_HEADER_BYTES || input.readAt(0, header) != header.size()) {
         fail(Message::NotBmpFile);
     }
-    if (header[0] != 'B' || header[1] != 'M') {
+    if (!bytesAt(header, 0, BMP_SIGNATURE)) {
         fail(Message::NotBmpFile);
     }
 

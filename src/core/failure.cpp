@@ -1,6 +1,42 @@
 #include "core/failure.h"
 
+#include <cstddef>
+#include <cstdlib>
+
 namespace kavrilo {
+
+namespace {
+
+// Enough for the exception, the unwinding and the line, with room to spare.
+constexpr std::size_t HELD_BYTES = 64 * 1024;
+
+void* heldMemory = nullptr;
+
+// The allocation fails all the same: the memory given back is there for the exception, the
+// unwinding and the line, not for the rest of the run.
+void giveBackHeldMemory()
+{
+    std::free(heldMemory);
+    heldMemory = nullptr;
+    std::set_new_handler(nullptr);
+    throw std::bad_alloc();
+}
+
+}  // namespace
+
+bool holdMemoryForFailures()
+{
+    if (heldMemory == nullptr) {
+        // Not new (std::nothrow), which itself throws and catches inside, and so would end the
+        // process for want of memory for the exception.
+        heldMemory = std::malloc(HELD_BYTES);
+        if (heldMemory == nullptr) {
+            return false;
+        }
+    }
+    std::set_new_handler(giveBackHeldMemory);
+    return true;
+}
 
 Failure::Failure(Message message, std::string_view subject, std::string_view detail)
     : std::runtime_error(std::string(messageText(message))), message_(message), subject_(subject), detail_(detail)

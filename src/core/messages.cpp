@@ -23,7 +23,10 @@ std::string_view messageText(Message message)
     case Message::SizeYIsZero: return "SizeY is zero.";
     case Message::FileWriteError: return "File write error.";
     case Message::OutputIsInput: return "Output file is the input file.";
+    case Message::OutputIsPicture: return "Output file is a picture.";
+    case Message::TooManyFileNames: return "Too many file names.";
     case Message::NotEnoughMemory: return "Not enough memory.";
+    case Message::UnexpectedError: return "Unexpected error";
     case Message::Unreachable: return "???";
     case Message::ViewNoInputFile: return "no input file named (try 'kavrilo-view --help')";
     case Message::ViewTooManyFileNames: return "too many file names: one input and at most one output";
@@ -37,6 +40,7 @@ std::string_view messageText(Message message)
         return "cannot tell the screen mode from the extension: name the file .SC8 or .SCC, or give --mode 8 or --mode 12";
     case Message::ViewScreen12OnMsx2: return "SCREEN 12 exists only on the MSX2+";
     case Message::ViewOutputIsInput: return "the output file is the input file";
+    case Message::ViewOutputNotPng: return "the file exists and is not a PNG, so it is not replaced";
     case Message::ViewCannotRead: return "cannot read the file (missing, unreadable or not a regular file)";
     case Message::ViewTruncatedHeader: return "not a BSAVE file: shorter than its 7-byte header";
     case Message::ViewNotBsave: return "not a BSAVE file: the first byte is not 0xFE";
@@ -46,16 +50,18 @@ std::string_view messageText(Message message)
     case Message::ViewPngEncodingFailed: return "the PNG could not be encoded";
     case Message::ViewCannotWrite: return "cannot write the file";
     case Message::ViewNotEnoughMemory: return "not enough memory";
+    case Message::ViewUnexpectedError: return "unexpected error";
     }
     return "???";
 }
 
 std::string converterLine(const Failure& failure)
 {
-    if (failure.message() == Message::BadOption) {
-        return "Bad Option '" + failure.subject() + "'.";
+    switch (failure.message()) {
+    case Message::BadOption: return "Bad Option '" + failure.subject() + "'.";
+    case Message::UnexpectedError: return "Unexpected error (" + failure.detail() + ").";
+    default: return std::string(messageText(failure.message()));
     }
-    return std::string(messageText(failure.message()));
 }
 
 std::string previewerLine(const Failure& failure)
@@ -101,7 +107,8 @@ std::string viewUsageText()
     return "usage: kavrilo-view [options] IN [OUT.png]\n"
            "Shows a SCREEN 8 (.SC8) or SCREEN 12 (.SCC) BSAVE file as the MSX video processor\n"
            "displays it, pixel for pixel, as an 8-bit RGB PNG: 256 pixels wide, one line per\n"
-           "256 bytes of the file (at most 212). OUT defaults to IN with the extension .png.\n"
+           "256 bytes of the file (at most 212). OUT defaults to IN with .png added\n"
+           "(PIC.SC8.png); an existing file that is not a PNG is never replaced.\n"
            "\n"
            "options:\n"
            "  --mode 8|12              the screen mode, when the extension does not tell it\n"

@@ -25,7 +25,10 @@ enum class Message {
     SizeYIsZero,
     FileWriteError,
     OutputIsInput,
+    OutputIsPicture,
+    TooManyFileNames,
     NotEnoughMemory,
+    UnexpectedError,  // any other standard exception: its text is the detail
     Unreachable,
     // kavrilo-view: "kavrilo-view: SUBJECT: TEXT (DETAIL)" on standard error.
     ViewNoInputFile,
@@ -39,6 +42,7 @@ enum class Message {
     ViewUnknownExtension,
     ViewScreen12OnMsx2,
     ViewOutputIsInput,
+    ViewOutputNotPng,
     ViewCannotRead,
     ViewTruncatedHeader,
     ViewNotBsave,
@@ -48,11 +52,13 @@ enum class Message {
     ViewPngEncodingFailed,
     ViewCannotWrite,
     ViewNotEnoughMemory,
+    ViewUnexpectedError,
 };
 
 std::string_view messageText(Message message);
 
-// The converter's line for a failure: the message, with the argument inside a bad option's.
+// The converter's line for a failure: the message, with the argument inside a bad option's and
+// the exception's text after an unexpected error.
 std::string converterLine(const Failure& failure);
 
 // The previewer's line for a failure, after "kavrilo-view: ": the subject, the text and the detail.

@@ -2,22 +2,27 @@
 
 #include <atomic>
 #include <csignal>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace kavrilo {
 
 namespace {
 
-std::atomic<const char*> pendingPath{nullptr};
+// The directory is stored first and the name last, so a handler that finds a name finds its
+// directory too.
+std::atomic<int> pendingDirectory{-1};
+std::atomic<const char*> pendingName{nullptr};
 
 // SIGPIPE too: the console can go away in the middle of a run (progress piped into a pager
-// that was quit), and that stop must not leave the temporary file behind either.
-constexpr int STOP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+// that was quit), and that stop must not leave the temporary file behind either; and SIGXCPU,
+// the warning of a CPU limit before its SIGKILL.
+constexpr int STOP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXCPU};
 
 extern "C" void removeAndStop(int signalNumber)
 {
-    if (const char* path = pendingPath.exchange(nullptr)) {
-        ::unlink(path);
+    if (const char* name = pendingName.exchange(nullptr)) {
+        ::unlinkat(pendingDirectory.load(), name, 0);
     }
     std::signal(signalNumber, SIG_DFL);
     std::raise(signalNumber);
@@ -43,16 +48,26 @@ void installHandlers()
 
 }  // namespace
 
-void removeOnInterrupt(const char* path)
+void prepareInterruptCleanup()
 {
     static const bool installed = (installHandlers(), true);
     (void)installed;
-    pendingPath.store(path);
+}
+
+void removeOnInterrupt(int directory, const char* name)
+{
+    pendingDirectory.store(directory);
+    pendingName.store(name);
 }
 
 void forgetTemporaryFile()
 {
-    pendingPath.store(nullptr);
+    pendingName.store(nullptr);
+}
+
+void ignoreClosedConsole()
+{
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 }  // namespace kavrilo

@@ -1,38 +1,83 @@
 // The output file, written so that a failed or stopped run never leaves a short file behind and
-// never destroys the file it would have replaced: the bytes go to a temporary file in the
-// target's directory, which is renamed over the target only once everything was written and the
-// file closed without error. A target that exists and is not a regular file (a terminal,
-// /dev/null, a pipe) is written in place, since it cannot be replaced.
+// never destroys the file it would have replaced, and so that replacing a file keeps what the
+// user set on it:
+// - The name is followed through symbolic links to the file they lead to: that file is replaced
+//   and the links stay links.
+// - The bytes go to an unnamed temporary file (O_TMPFILE) in the target's directory, which gets
+//   a name only once everything is written: linked under the target's name, or, where a file of
+//   that name exists, under a temporary name that is then renamed over it. So a run killed at any
+//   moment leaves nothing. Where the file system has no unnamed files, a named temporary file is
+//   made at that moment and removed if the run is stopped by a signal.
+// - A replaced file keeps its permission bits, and its owner and group where the process may set
+//   them. One that cannot be opened for writing is not replaced, as cp does not.
+// - Where no file can be made in the directory but the existing target is writable, the target
+//   is written in place. A target that is not a regular file (a terminal, /dev/null, a pipe,
+//   /dev/stdout) is written in place too, since it cannot be replaced.
+// - Everything is reached relative to the open directory, so a name close to the system's path
+//   limit works as well as any other.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
+#include <sys/types.h>
 
 namespace kavrilo {
 
 class SafeOutputFile {
 public:
-    // Creates the temporary file; null when that is not possible (or the target is a directory).
-    static std::unique_ptr<SafeOutputFile> create(std::string targetPath);
+    // Named temporary files are what a file system without unnamed ones gets; they can be asked
+    // for, so that this way is tested on every file system.
+    enum class Temporary { Unnamed, Named };
+
+    // Enough of a replaced file's start to tell its form by any file signature.
+    static constexpr std::size_t START_BYTES = 16;
+
+    // Finds the file that the name leads to and makes its temporary file; null when the name
+    // leads to a directory or into a missing one, when an existing file cannot be opened for
+    // writing, or for reading (its start is shown before it is replaced), or when nothing can
+    // be written there.
+    static std::unique_ptr<SafeOutputFile> create(const std::string& targetPath,
+                                                  Temporary temporary = Temporary::Unnamed);
 
     // Removes the temporary file unless commit succeeded.
     ~SafeOutputFile();
     SafeOutputFile(const SafeOutputFile&) = delete;
     SafeOutputFile& operator=(const SafeOutputFile&) = delete;
 
-    // Writes the whole file, closes it and renames it over the target; false on any failure,
-    // the temporary file then removed.
+    // The first bytes (up to START_BYTES) of the regular file that commit would replace; empty
+    // when there is none, or it is empty.
+    std::span<const std::uint8_t> replacedStart() const { return std::span(start_).first(startSize_); }
+
+    // Writes the whole file and gives it its name; false on any failure, the temporary file then
+    // removed and the target as it was (unless it is written in place).
     [[nodiscard]] bool commit(std::span<const std::uint8_t> bytes);
 
 private:
-    SafeOutputFile(std::string targetPath, std::string temporaryPath, int descriptor);
+    enum class Way { Replace, InPlace };
+
+    SafeOutputFile() = default;
+    bool replace(std::span<const std::uint8_t> bytes);
+    bool writeInPlace(std::span<const std::uint8_t> bytes);
+    bool linkUnnamedFile(const char* name) const;
+    bool keepOwnerAndMode() const;
+    bool closeDescriptor();
     void discard();
 
-    std::string targetPath_;
-    std::string temporaryPath_;  // empty when writing in place
-    int descriptor_;
+    Way way_ = Way::Replace;
+    int directory_ = -1;            // the target's directory
+    std::string name_;              // the target's name in it
+    int descriptor_ = -1;           // the temporary file, or the target written in place
+    std::string temporaryName_;     // a named temporary file, while it exists
+    bool replacesFile_ = false;     // a regular file of that name exists
+    mode_t mode_ = 0;               // its permission bits, owner and group
+    uid_t owner_ = 0;
+    gid_t group_ = 0;
+    std::array<std::uint8_t, START_BYTES> start_{};
+    std::size_t startSize_ = 0;
 };
 
 }  // namespace kavrilo

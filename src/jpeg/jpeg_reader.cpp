@@ -5,6 +5,7 @@
 #include "picture/picture_limits.h"
 
 #include <algorithm>
+#include <array>
 #include <csetjmp>
 #include <cstdio>
 #include <new>
@@ -197,6 +198,20 @@ private:
     jpeg_decompress_struct decompress_{};
 };
 
+namespace {
+
+// A step that libjpeg gave up: for want of memory, the shortage that every other allocation
+// reports too, or else for damage.
+[[noreturn]] void failRead(const JpegDecoder& decoder)
+{
+    if (decoder.lastMessage() == JERR_OUT_OF_MEMORY) {
+        throw std::bad_alloc();
+    }
+    fail(Message::FileReadError);
+}
+
+}  // namespace
+
 JpegReader::JpegReader(ByteSource& input) : decoder_(std::make_unique<JpegDecoder>(input))
 {
     const bool headerRead = decoder_->readHeader();
@@ -209,7 +224,10 @@ JpegReader::JpegReader(ByteSource& input) : decoder_(std::make_unique<JpegDecode
         testPictureSizes(info.image_width, info.image_height);
     }
     if (!headerRead) {
-        fail(decoder_->lastMessage() == JERR_BAD_PRECISION ? Message::NotSupportedColorMode : Message::FileReadError);
+        if (decoder_->lastMessage() == JERR_BAD_PRECISION) {
+            fail(Message::NotSupportedColorMode);
+        }
+        failRead(*decoder_);
     }
     if (!isSupported(info.jpeg_color_space)) {
         fail(Message::NotSupportedColorMode);
@@ -232,17 +250,17 @@ void JpegReader::readSourceRow(std::uint32_t r, std::span<std::uint8_t> rowBuffe
     // gathered whole at this point.
     if (scratch_.empty()) {
         if (!decoder_->start()) {
-            fail(Message::FileReadError);
+            failRead(*decoder_);
         }
         scratch_.resize(std::size_t{decoder_->info().output_width} * decoder_->info().output_components);
     }
     for (; nextRow_ <= r; ++nextRow_) {
         if (!decoder_->readRow(scratch_.data())) {
-            fail(Message::FileReadError);
+            failRead(*decoder_);
         }
     }
     if (nextRow_ == picture_.sizeY && !decoder_->finish()) {
-        fail(Message::FileReadError);
+        failRead(*decoder_);
     }
     if (decoder_->info().out_color_space != JCS_CMYK) {
         std::copy_n(scratch_.begin(), 3 * std::size_t{usedPixels_}, rowBuffer.begin());

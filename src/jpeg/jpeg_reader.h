@@ -7,15 +7,12 @@
 #include "io/byte_source.h"
 #include "picture/picture_reader.h"
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <vector>
 
 namespace kavrilo {
-
-inline constexpr std::array<std::uint8_t, 3> JPEG_SIGNATURE{0xFF, 0xD8, 0xFF};
 
 class JpegDecoder;
 

@@ -5,6 +5,7 @@
 #include "picture/picture_limits.h"
 
 #include <algorithm>
+#include <array>
 #include <csetjmp>
 #include <cstring>
 #include <new>

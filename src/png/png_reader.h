@@ -7,15 +7,12 @@
 #include "io/byte_source.h"
 #include "picture/picture_reader.h"
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <vector>
 
 namespace kavrilo {
-
-inline constexpr std::array<std::uint8_t, 8> PNG_SIGNATURE{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 
 class PngDecoder;
 

@@ -2,6 +2,7 @@
 
 #include "core/failure.h"
 #include "io/safe_output_file.h"
+#include "picture/picture_signatures.h"
 
 #include <png.h>
 
@@ -33,7 +34,15 @@ std::vector<std::uint8_t> encodePng(const RgbPicture& picture)
 void writeFileSafely(const std::string& path, std::span<const std::uint8_t> bytes)
 {
     const std::unique_ptr<SafeOutputFile> output = SafeOutputFile::create(path);
-    if (!output || !output->commit(bytes)) {
+    if (!output) {
+        fail(Message::ViewCannotWrite, path);
+    }
+    // An earlier preview may be replaced, and an empty file, which holds nothing to lose.
+    const std::span<const std::uint8_t> replaced = output->replacedStart();
+    if (!replaced.empty() && pictureFormOf(replaced) != PictureForm::Png) {
+        fail(Message::ViewOutputNotPng, path);
+    }
+    if (!output->commit(bytes)) {
         fail(Message::ViewCannotWrite, path);
     }
 }

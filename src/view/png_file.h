@@ -14,7 +14,8 @@ namespace kavrilo {
 
 std::vector<std::uint8_t> encodePng(const RgbPicture& picture);
 
-// Fails with the path as its subject when the file cannot be written.
+// Fails with the path as its subject when the file cannot be written, or when it exists and is
+// neither empty nor a PNG.
 void writeFileSafely(const std::string& path, std::span<const std::uint8_t> bytes);
 
 }  // namespace kavrilo

@@ -9,7 +9,6 @@
 #include "view/view_options.h"
 
 #include <memory>
-#include <new>
 
 namespace kavrilo {
 
@@ -36,22 +35,21 @@ void showScreenFile(const ViewOptions& options)
 
 int runKavriloView(int argc, const char* const* argv, std::ostream& output, std::ostream& errors)
 {
-    try {
+    const auto run = [&] {
         const ViewCommand command = parseViewCommandLine(argc, argv);
         switch (command.action) {
         case ViewAction::ShowHelp: output << viewUsageText(); break;
         case ViewAction::ShowVersion: output << versionText("kavrilo-view") << '\n'; break;
         case ViewAction::Convert: showScreenFile(command.options); break;
         }
-    } catch (const Failure& failure) {
-        errors << "kavrilo-view: " << previewerLine(failure) << '\n';
-        return EXIT_STATUS_FAILURE;
-    } catch (const std::bad_alloc&) {
-        errors << "kavrilo-view: " << previewerLine(Failure(Message::ViewNotEnoughMemory)) << '\n';
-        return EXIT_STATUS_FAILURE;
-    }
-    output.flush();
-    return 0;
+        output.flush();
+        return 0;
+    };
+    const auto report = [&](const Failure& failure) { errors << "kavrilo-view: " << previewerLine(failure) << '\n'; };
+    const auto reportOutOfMemory = [&] {
+        errors << "kavrilo-view: " << messageText(Message::ViewNotEnoughMemory) << '\n';
+    };
+    return runToOneLine(run, report, reportOutOfMemory, Message::ViewUnexpectedError);
 }
 
 }  // namespace kavrilo

@@ -1,6 +1,7 @@
 #include "view/view_options.h"
 
 #include "core/failure.h"
+#include "io/file_name.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,19 +10,6 @@
 namespace kavrilo {
 
 namespace {
-
-// The extension is what follows the last dot of the last path component; a leading dot marks a
-// hidden file, not an extension.
-std::string_view::size_type extensionDot(std::string_view name)
-{
-    const auto slash = name.find_last_of('/');
-    const auto baseStart = slash == std::string_view::npos ? 0 : slash + 1;
-    const auto dot = name.find_last_of('.');
-    if (dot == std::string_view::npos || dot <= baseStart) {
-        return std::string_view::npos;
-    }
-    return dot;
-}
 
 bool equalsIgnoringCase(std::string_view text, std::string_view lowerCase)
 {
@@ -171,7 +159,7 @@ ViewCommand parseViewCommandLine(int argc, const char* const* argv)
 
 std::string defaultOutputName(std::string_view inputName)
 {
-    return std::string(inputName.substr(0, extensionDot(inputName))) + ".png";
+    return std::string(inputName) + ".png";
 }
 
 ScreenMode screenModeOf(const ViewOptions& options)
@@ -179,9 +167,7 @@ ScreenMode screenModeOf(const ViewOptions& options)
     if (options.mode) {
         return *options.mode;
     }
-    const auto dot = extensionDot(options.inputName);
-    const std::string_view extension =
-        dot == std::string_view::npos ? std::string_view{} : std::string_view(options.inputName).substr(dot + 1);
+    const std::string_view extension = extensionOf(options.inputName);
     if (equalsIgnoringCase(extension, "sc8")) {
         return ScreenMode::Screen8;
     }

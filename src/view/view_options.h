@@ -34,7 +34,8 @@ struct ViewCommand {
 // Fails for the first argument that is wrong, or when no input file is named.
 ViewCommand parseViewCommandLine(int argc, const char* const* argv);
 
-// IN with its extension replaced by ".png", or with ".png" appended when it has none.
+// IN with ".png" added, extension and all: photo.SC8 gives photo.SC8.png, never photo.png, which
+// may well be the picture that photo.SC8 was made from.
 std::string defaultOutputName(std::string_view inputName);
 
 // --mode if given, else .SC8 or .SCC in either case; fails when neither tells.

@@ -6,7 +6,10 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <fcntl.h>
+#include <grp.h>
 #include <sys/resource.h>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,6 +50,18 @@ ProgramResult runProgram(const std::string& executable, const std::vector<std::s
         if (options.timeLimitSeconds) {
             ::alarm(*options.timeLimitSeconds);  // the alarm outlives execv
         }
+        if (options.errorsDiscarded) {
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, STDERR_FILENO);
+            ::close(null);
+        }
+        if (options.addressSpaceLimit) {
+            const rlimit limit{*options.addressSpaceLimit, *options.addressSpaceLimit};
+            ::setrlimit(RLIMIT_AS, &limit);
+        }
+        if (options.user && (::setgroups(0, nullptr) != 0 || ::setgid(*options.user) != 0 || ::setuid(*options.user) != 0)) {
+            ::_exit(127);
+        }
         std::vector<char*> argv{const_cast<char*>(executable.c_str())};
         for (const std::string& argument : arguments) {
             argv.push_back(const_cast<char*>(argument.c_str()));
@@ -56,6 +71,10 @@ ProgramResult runProgram(const std::string& executable, const std::vector<std::s
         ::_exit(127);
     }
     ::close(pipeEnds[1]);
+    if (options.killAfter) {
+        std::this_thread::sleep_for(*options.killAfter);
+        ::kill(child, SIGKILL);
+    }
     ProgramResult result;
     char buffer[4096];
     ssize_t got;
@@ -110,6 +129,31 @@ std::vector<std::string> TemporaryDirectory::entries() const
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+std::string digest(const std::vector<std::uint8_t>& bytes)
+{
+    std::uint64_t hash = 14695981039346656037ULL;
+    for (const std::uint8_t byte : bytes) {
+        hash = (hash ^ byte) * 1099511628211ULL;
+    }
+    return std::to_string(bytes.size()) + " bytes, digest " + std::to_string(hash);
+}
+
+Snapshot snapshot(const TemporaryDirectory& directory)
+{
+    Snapshot files;
+    for (const std::string& name : directory.entries()) {
+        const std::filesystem::path path = directory.path() / name;
+        if (std::filesystem::is_symlink(path)) {
+            files[name] = "link to " + std::filesystem::read_symlink(path).string();
+        } else if (std::filesystem::is_regular_file(path)) {
+            files[name] = digest(directory.read(name));
+        } else {
+            files[name] = "not a regular file";
+        }
+    }
+    return files;
 }
 
 }  // namespace kavrilo

@@ -2,10 +2,13 @@
 // console text, the exit status and the files left in a directory.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace kavrilo {
@@ -22,6 +25,10 @@ struct ProgramOptions {
     bool fileSizeSignal = false;                 // with the limit: SIGXFSZ left at its default
     bool consoleClosed = false;                  // standard output a pipe that nobody reads
     std::optional<unsigned> timeLimitSeconds{};   // then SIGALRM ends the program: a hang shows
+    std::optional<std::chrono::microseconds> killAfter{};  // then SIGKILL ends it, as a crash would
+    std::optional<std::uint64_t> addressSpaceLimit{};      // RLIMIT_AS, as `prlimit --as` sets it
+    std::optional<uid_t> user{};                           // run as this user, in its group alone
+    bool errorsDiscarded = false;                          // standard error to /dev/null
 };
 
 ProgramResult runProgram(const std::string& executable, const std::vector<std::string>& arguments,
@@ -44,5 +51,13 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// Each entry of a directory with its length and a digest of its bytes (FNV-1a), or where a
+// symbolic link leads, or that it is something else: enough to see any change, and short enough
+// to print when one shows.
+using Snapshot = std::map<std::string, std::string>;
+
+std::string digest(const std::vector<std::uint8_t>& bytes);
+Snapshot snapshot(const TemporaryDirectory& directory);
 
 }  // namespace kavrilo

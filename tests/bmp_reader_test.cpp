@@ -48,12 +48,17 @@ TEST(BmpHeader, TestsRunInOrderAndTheFirstFailureNamesItself)
         {0, 0, 24, "SizeX is zero."},
         {1, 0, 24, "SizeY is zero."},
         {0, 20000, 24, "Too large sizeY."},         // both upper limits come before the zero tests
-        {20000, 1, 16, "Not supported color mode."},  // the bit count comes before the sizes
+        {20000, 1, 64, "Not supported color mode."},  // the bit count comes before the sizes
         {1, 0xFFFFC000, 24, "Too large sizeY."},     // a top-down height of 16384
         {0xFFFFFFF6, 1, 24, "Too large sizeX."},
         {5, 5, 0x0101, ""},                          // only the low byte counts: 257 is 1 bit
-        {5, 5, 2, "Not supported color mode."},
-        {5, 5, 32, "Not supported color mode."},
+        {5, 5, 2, ""},
+        {5, 5, 16, ""},
+        {5, 5, 32, ""},
+        {5, 5, 0, "Not supported color mode."},
+        {5, 5, 3, "Not supported color mode."},
+        {5, 5, 48, "Not supported color mode."},
+        {5, 5, 64, "Not supported color mode."},
     };
     for (const Case& test : cases) {
         EXPECT_EQ(headerOutcome(bmpWithFields(test.width, test.height, test.bitCount)), test.message)
@@ -90,7 +95,8 @@ TEST(BmpHeader, RowStrideIsTheStoredRowRoundedUpToFourBytes)
         std::uint32_t stride;
     };
     for (const Case& test : {Case{1, 24, 4}, Case{5, 24, 16}, Case{100, 1, 16}, Case{3, 4, 4}, Case{640, 8, 640},
-                             Case{16383, 1, 2048}, Case{16383, 8, 16384}}) {
+                             Case{16383, 1, 2048}, Case{16383, 8, 16384}, Case{17, 2, 8}, Case{3, 16, 8},
+                             Case{16383, 32, 65532}}) {
         MemorySource source(BmpBuilder(test.width, 1, test.bitCount).bytes());
         EXPECT_EQ(readBmpHeader(source).rowStride, test.stride) << test.width << " at " << int{test.bitCount};
     }
@@ -106,7 +112,7 @@ TEST(BmpHeader, ReadsThePaletteAfterTheInformationHeader)
     EXPECT_EQ(image.palette[1].red, 40);
     EXPECT_EQ(image.palette[1].green, 50);
     EXPECT_EQ(image.palette[1].blue, 60);
-    EXPECT_EQ(image.paletteEnd, 62U);
+    EXPECT_EQ(image.headerEnd, 62U);
 
     // A 124-byte information header moves the palette to offset 138.
     std::vector<std::uint8_t> longHeader = builder.bytes();
@@ -116,11 +122,12 @@ TEST(BmpHeader, ReadsThePaletteAfterTheInformationHeader)
     const BmpImage modernImage = readBmpHeader(modern);
     EXPECT_EQ(modernImage.palette[0].red, 10);
     EXPECT_EQ(modernImage.palette[1].blue, 60);
-    EXPECT_EQ(modernImage.paletteEnd, 146U);
+    EXPECT_EQ(modernImage.headerEnd, 146U);
 
-    // Headers claiming fewer than 40 bytes are not trusted: the palette stays at 54.
+    // Headers claiming fewer than 40 bytes, but for the core and OS/2 headers, are not trusted:
+    // the palette stays at 54.
     std::vector<std::uint8_t> shortClaim = builder.bytes();
-    put32le(shortClaim, 14, 12);
+    put32le(shortClaim, 14, 8);
     MemorySource shortSource(shortClaim);
     EXPECT_EQ(readBmpHeader(shortSource).palette[1].red, 40);
 }
@@ -137,7 +144,7 @@ TEST(BmpHeader, ColoursUsedShortensThePaletteAndTheRestStaysBlack)
         put32le(bytes, 46, colorsUsed);
         MemorySource source(bytes);
         const BmpImage image = readBmpHeader(source);
-        EXPECT_EQ(image.paletteEnd, 54 + 4 * std::uint64_t{entriesRead}) << colorsUsed;
+        EXPECT_EQ(image.headerEnd, 54 + 4 * std::uint64_t{entriesRead}) << colorsUsed;
         EXPECT_EQ(image.palette[entriesRead - 1].green, 1) << colorsUsed;
         if (entriesRead < 256) {
             EXPECT_EQ(image.palette[entriesRead].green, 0) << colorsUsed;
@@ -194,21 +201,6 @@ TEST(BmpRows, AShortReadEndsTheRun)
     EXPECT_THROW(reader.readSourceRow(0, buffer), Failure);
 }
 
-TEST(BmpRows, RowsToReadMustFitTheRowBuffer)
-{
-    MemorySource widest(BmpBuilder(5461, 1, 24).bytes());
-    BmpReader fits(widest);
-    EXPECT_NO_THROW(fits.prepareRows(16384));
-    MemorySource wider(BmpBuilder(5462, 1, 24).bytes());
-    BmpReader reader(wider);
-    try {
-        reader.prepareRows(16388);  // 5462 pixels at 24 bits, as /M2 and /M3 read them
-        ADD_FAILURE() << "5462 pixels at 24 bits accepted";
-    } catch (const Failure& failure) {
-        EXPECT_STREQ(failure.what(), "Too large sizeX.");
-    }
-}
-
 TEST(BmpCompleteness, TheFileMustHoldThePaletteAndEveryPixelByteRead)
 {
     BmpBuilder builder(640, 3, 8);
@@ -228,7 +220,7 @@ TEST(BmpCompleteness, TheFileMustHoldThePaletteAndEveryPixelByteRead)
     EXPECT_THROW(checkPictureComplete(farOffset, 640, size), Failure);
 
     BmpImage shortPalette = image;
-    shortPalette.paletteEnd = size + 1;
+    shortPalette.headerEnd = size + 1;
     EXPECT_THROW(checkPictureComplete(shortPalette, 4, size), Failure);
 }
 

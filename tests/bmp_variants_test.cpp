@@ -1,12 +1,16 @@
-// The BMP files that today's tools write: rows stored top-down, and RLE8 / RLE4 pixel data.
+// The BMP files that today's tools write: rows stored top-down, RLE8 / RLE4 pixel data (with
+// runs padded past the width), the core and OS/2 headers, 2 bits per pixel, and rows of any
+// width.
 #include "support/bmp_builder.h"
+#include "support/bmp_headers.h"
 #include "support/conversion_run.h"
 #include "support/picture_writers.h"
+#include "support/test_names.h"
 #include "support/twin_check.h"
 
 #include <gtest/gtest.h>
 
-#include <cctype>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -68,12 +72,17 @@ Bytes trueColourPicture(std::uint32_t width, std::uint32_t height)
         .bytes();
 }
 
+std::uint8_t indexAt(std::uint32_t x, std::uint32_t y, std::uint8_t bitCount)
+{
+    return static_cast<std::uint8_t>((x * 7 + y * 3 + x * y) % (1U << bitCount));
+}
+
 Bytes indexedPicture(std::uint32_t width, std::uint32_t height, std::uint8_t bitCount)
 {
     BmpBuilder builder = withPalette(BmpBuilder(width, height, bitCount), bitCount);
     for (std::uint32_t y = 0; y < height; ++y) {
         for (std::uint32_t x = 0; x < width; ++x) {
-            builder.index(x, y, static_cast<std::uint8_t>((x * 7 + y * 3 + x * y) % (1U << bitCount)));
+            builder.index(x, y, indexAt(x, y, bitCount));
         }
     }
     return builder.bytes();
@@ -240,6 +249,39 @@ TEST(Rle, WideRowsAreCutLikePlainRowsInModeOne)
                 plainTwin(301, 4, stored4));
 }
 
+TEST(Rle, RunsPaddedPastTheWidthAreCutAtTheRowsEnd)
+{
+    // An encoder that writes every row as runs over its whole stored row, up to three pixels
+    // past the width: for 5 x 2 of index 0, "08 00 00 00 08 00 00 00 00 01", an end of line
+    // after the last row too. RLE4 the same, over the pixels of its stored row.
+    for (const std::uint8_t bitCount : {8, 4}) {
+        for (std::uint32_t width = 1; width <= 8; ++width) {
+            SCOPED_TRACE(std::to_string(width) + " pixels at " + std::to_string(bitCount) + " bits");
+            const auto storedPixels = static_cast<std::uint8_t>(BmpBuilder(width, 2, bitCount).rowStride() * 8 / bitCount);
+            const std::uint8_t first = bitCount == 8 ? 0x03 : 0x35;
+            const std::uint8_t second = bitCount == 8 ? 0x09 : 0x9A;
+            const Bytes stream{storedPixels, first, 0x00, 0x00, storedPixels, second, 0x00, 0x00, 0x00, 0x01};
+            StoredRows stored(2, std::vector<std::uint8_t>(width));
+            for (std::uint32_t x = 0; x < width; ++x) {
+                const int shift = bitCount == 4 && x % 2 == 0 ? 4 : 0;
+                const std::uint8_t mask = bitCount == 8 ? 0xFF : 0x0F;
+                stored[0][x] = static_cast<std::uint8_t>((first >> shift) & mask);
+                stored[1][x] = static_cast<std::uint8_t>((second >> shift) & mask);
+            }
+            expectTwins(rleBmp(width, 2, bitCount, stream), plainTwin(width, bitCount, stored));
+        }
+    }
+}
+
+TEST(Rle, AbsoluteRunsAndLaterRunsPastTheWidthAreCutToo)
+{
+    // 3 pixels a row: an absolute run of 5 and its padding byte, a run wholly past the end, the
+    // next row.
+    const Bytes stream{0x00, 0x05, 0x01, 0x02, 0x03, 0x04, 0x05, 0x00, 0x02, 0x06,
+                       0x00, 0x00, 0x01, 0x07, 0x02, 0x08, 0x00, 0x01};
+    expectTwins(rleBmp(3, 2, 8, stream), plainTwin(3, 8, {{1, 2, 3}, {7, 8, 8}}));
+}
+
 struct DamagedStream {
     const char* what;
     std::uint8_t bitCount;
@@ -256,9 +298,9 @@ TEST_P(DamagedRle, IsAReadError)
 INSTANTIATE_TEST_SUITE_P(
     Table, DamagedRle,
     testing::Values(
-        DamagedStream{"encoded run past the row", 8, {0x05, 0x01, 0x00, 0x01}},
-        DamagedStream{"encoded run past the row, RLE4", 4, {0x05, 0x12, 0x00, 0x01}},
-        DamagedStream{"absolute run past the row", 8, {0x00, 0x05, 1, 2, 3, 4, 5, 0, 0x00, 0x01}},
+        DamagedStream{"absolute run after the last row", 8,
+                      {0x04, 1, 0x00, 0x00, 0x04, 1, 0x00, 0x00, 0x00, 0x03, 1, 2, 3, 0, 0x00, 0x01}},
+        DamagedStream{"run after the last row, RLE4", 4, {0x04, 0x11, 0x00, 0x00, 0x04, 0x11, 0x00, 0x00, 0x01, 0x11}},
         DamagedStream{"delta past the row", 8, {0x00, 0x02, 0x05, 0x00, 0x00, 0x01}},
         DamagedStream{"delta past the picture", 8, {0x00, 0x02, 0x00, 0x03, 0x00, 0x01}},
         DamagedStream{"run after the last row", 8, {0x04, 1, 0x00, 0x00, 0x04, 1, 0x00, 0x00, 0x01, 0x01}},
@@ -269,10 +311,109 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedStream{"padding missing", 8, {0x04, 0x01, 0x00, 0x00, 0x00, 0x03, 0x01, 0x02, 0x03}},
         DamagedStream{"delta cut short", 8, {0x00, 0x02, 0x01}},
         DamagedStream{"no stream at all", 8, {}}),
-    [](const testing::TestParamInfo<DamagedStream>& info) {
-        std::string name = info.param.what;
-        for (char& c : name) {
-            c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    [](const testing::TestParamInfo<DamagedStream>& info) { return testName(info.param.what); });
+
+// ---- core and OS/2 headers ----
+
+struct HeaderForm {
+    const char* name;
+    Bytes (*from)(const Bytes& plain);
+};
+
+class OtherHeaders : public testing::TestWithParam<HeaderForm> {};
+
+TEST_P(OtherHeaders, ConvertLikeThePlainBmpAtEveryDepth)
+{
+    for (const std::uint8_t bitCount : {1, 2, 4, 8}) {
+        SCOPED_TRACE(int{bitCount});
+        const Bytes plain = indexedPicture(19, 9, bitCount);
+        expectTwins(GetParam().from(plain), plain);
+    }
+    const Bytes plain = trueColourPicture(300, 220);
+    expectTwins(GetParam().from(plain), plain);
+}
+
+// A 16-byte OS/2 header ends before the compression: the palette right after it would read as
+// one. The core header has 16-bit sizes and three-byte palette entries.
+INSTANTIATE_TEST_SUITE_P(
+    Table, OtherHeaders,
+    testing::Values(HeaderForm{"core", [](const Bytes& plain) { return withCoreHeader(plain); }},
+                    HeaderForm{"os2_16", [](const Bytes& plain) { return withOs2Header(plain, 16); }},
+                    HeaderForm{"os2_20", [](const Bytes& plain) { return withOs2Header(plain, 20); }},
+                    HeaderForm{"os2_36", [](const Bytes& plain) { return withOs2Header(plain, 36); }},
+                    HeaderForm{"os2_48", [](const Bytes& plain) { return withOs2Header(plain, 48); }},
+                    HeaderForm{"os2_64", [](const Bytes& plain) { return withOs2Header(plain, 64); }}),
+    [](const testing::TestParamInfo<HeaderForm>& info) { return std::string(info.param.name); });
+
+TEST(CoreHeader, MakesFilesShorterThanThePlainHeader)
+{
+    // 2 x 1 at 1 bit: 26 bytes of headers, 6 of palette, 4 of pixels.
+    const Bytes plain = indexedPicture(2, 1, 1);
+    const Bytes core = withCoreHeader(plain);
+    ASSERT_EQ(core.size(), 36U);
+    expectTwins(core, plain);
+}
+
+TEST(Os2Header, LongEnoughForTheCompressionHoldsRunLengthRows)
+{
+    const Bytes stream{0x04, 0x05, 0x00, 0x00, 0x02, 0x07, 0x02, 0x08, 0x00, 0x01};
+    expectTwins(withOs2Header(rleBmp(4, 2, 8, stream), 64), plainTwin(4, 8, {{5, 5, 5, 5}, {7, 7, 8, 8}}));
+    expectTwins(withOs2Header(rleBmp(4, 2, 8, stream), 20), plainTwin(4, 8, {{5, 5, 5, 5}, {7, 7, 8, 8}}));
+}
+
+// ---- 2 bits ----
+
+TEST(TwoBits, ConvertLikeTheSameIndexesAtFourBits)
+{
+    // The 4-bit twin has the same four palette entries and black behind them.
+    for (const std::uint32_t width : {1, 2, 3, 4, 5, 7, 9, 17, 301}) {
+        SCOPED_TRACE(width);
+        BmpBuilder fourBits = withPalette(BmpBuilder(width, 9, 4), 2);
+        for (std::uint32_t y = 0; y < 9; ++y) {
+            for (std::uint32_t x = 0; x < width; ++x) {
+                fourBits.index(x, y, indexAt(x, y, 2));
+            }
         }
-        return name;
-    });
+        const Bytes twoBits = indexedPicture(width, 9, 2);
+        expectTwins(twoBits, fourBits.bytes());
+        expectTwins(storedTopDown(twoBits), fourBits.bytes());
+    }
+}
+
+TEST(TwoBits, ColoursUsedShortensThePalette)
+{
+    // Three entries stored, the fourth black.
+    BmpBuilder full = withPalette(BmpBuilder(6, 2, 2), 2).colour(3, Colour{0, 0, 0});
+    for (std::uint32_t x = 0; x < 6; ++x) {
+        full.index(x, x % 2, static_cast<std::uint8_t>(x % 4));
+    }
+    Bytes shortened = full.bytes();
+    shortened.erase(shortened.begin() + 54 + 12, shortened.begin() + 54 + 16);
+    put32le(shortened, 10, 54 + 12);
+    put32le(shortened, 46, 3);
+    expectTwins(shortened, full.bytes());
+}
+
+// ---- any width ----
+
+TEST(AnyWidth, ConvertsInEveryMode)
+{
+    // 6000 pixels, a camera's width, and the widest, 16383. At 24 bits the twin is the PNG of
+    // the same pixels, which has always been read at any width.
+    for (const std::uint32_t width : {6000, 16383}) {
+        SCOPED_TRACE(width);
+        const Bytes plain = trueColourPicture(width, 3);
+        PngPicture png;
+        png.width = width;
+        png.height = 3;
+        for (const Colour& colour : pictureColours(plain)) {
+            png.samples.insert(png.samples.end(), {colour.red, colour.green, colour.blue});
+        }
+        expectTwins(plain, writePng(png));
+    }
+    for (const std::uint8_t bitCount : {1, 2, 4, 8}) {
+        SCOPED_TRACE(int{bitCount});
+        const Bytes plain = indexedPicture(16383, 3, bitCount);
+        expectTwins(storedTopDown(plain), plain);
+    }
+}

@@ -1,6 +1,7 @@
 // The fast row accumulation against the plain per-tick accumulateRow: on plans of every mode,
 // enlarging and reducing, odd widths, the re-sampled last pixel and every bit depth, the cells
 // must hold the same sums and counts after every line.
+#include "picture/picture_limits.h"
 #include "picture/picture_reader.h"
 #include "resample/accumulate_row.h"
 #include "resample/cell_spans.h"
@@ -9,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -18,7 +21,8 @@ using namespace kavrilo;
 
 namespace {
 
-using RowBuffer = std::array<std::uint8_t, ROW_BUFFER_SIZE>;
+// Room for the widest row of every form: 16383 pixels of 24 bits.
+using RowBuffer = std::array<std::uint8_t, std::max(ROW_BUFFER_SIZE, paddedRowBytes(MAX_PICTURE_SIZE, 24))>;
 
 // Every row form, the true-colour ones in both sample orders.
 constexpr RowForm ROW_FORMS[] = {RowForm::Indexed1, RowForm::Indexed4, RowForm::Indexed8, RowForm::BlueGreenRed,
@@ -114,7 +118,8 @@ const PictureCase PICTURES[] = {
     {256, 212, 3, 1, 1},    {257, 213, 2, 5, 4},    {300, 100, 3, 1, 9},    {320, 240, 1, 5, 4},
     {320, 200, 2, 5, 4},    {333, 999, 3, 5, 4},    {512, 300, 3, 5, 4},    {640, 401, 3, 5, 4},
     {640, 480, 3, 5, 4},    {640, 480, 3, 1, 1},    {1001, 77, 3, 2, 7},    {1023, 4097, 3, 9, 1},
-    {4001, 3000, 3, 5, 4},  {5461, 12000, 2, 5, 4}, {5461, 12000, 3, 5, 4}, {10000, 10000, 3, 9, 1},
+    {4001, 3000, 3, 5, 4},  {5461, 12000, 2, 5, 4}, {5461, 12000, 3, 5, 4}, {5462, 12000, 2, 5, 4},
+    {6000, 4000, 2, 5, 4},  {6000, 4000, 3, 5, 4},  {10000, 10000, 3, 9, 1}, {16383, 100, 2, 5, 4},
     {16383, 16383, 1, 5, 4}, {16383, 16383, 2, 5, 4}, {16383, 16383, 3, 9, 1}, {16383, 16383, 3, 1, 9},
     {16383, 1, 3, 9, 1},
 };
@@ -126,9 +131,6 @@ TEST(FastRowAccumulator, MatchesAccumulateRowOnEveryPlanAndBitDepth)
         for (const PictureCase& picture : PICTURES) {
             const Picture image = randomImage(picture.sizeX, picture.sizeY, form, random);
             const ScalePlan plan = planScaling(Fitting{picture.mode, picture.aspectX, picture.aspectY}, image);
-            if (plan.readBytes > ROW_BUFFER_SIZE) {
-                continue;  // wider than the rows of the pool
-            }
             // A single row, a few, and a line long enough that the pending sums must go into
             // the cells part-way (after 11 rows for the widest cells, 255 for 1 bit, 257 for 24).
             expectSameLines(image, plan, {1, 5, 300}, describe(picture, form));
@@ -157,9 +159,6 @@ TEST(FastRowAccumulator, MatchesAccumulateRowOnPlansThatPlanScalingDoesNotMake)
     for (const RowForm form : ROW_FORMS) {
         const std::uint32_t bitCount = bitsPerPixel(form);
         for (const StepCase& steps : cases) {
-            if (paddedRowBytes(steps.sizeX, bitCount) > ROW_BUFFER_SIZE) {
-                continue;
-            }
             const Picture image = randomImage(steps.sizeX, 1, form, random);
             ScalePlan plan;
             plan.srcStepX = steps.srcStepX;

@@ -6,9 +6,9 @@
 //   - converted: nothing on the console, status 0, and one new screen file of 7 + 256 x outLines
 //                bytes beginning with the BSAVE header for outLines;
 //   - stopped:   ended by a signal from outside (the console gone), the directory as it was.
-// The expected outcomes are worked out from the header rules in this order: fewer than 54 bytes,
-// signature, bit count (low byte), compression, width and height limits, zero sizes, the bytes
-// of one row against the row buffer, whether the file holds every palette and pixel byte that
+// The expected outcomes are worked out from the header rules in this order: fewer bytes than the
+// headers (54 with a Windows information header), signature, bit count (low byte), compression,
+// width and height limits, zero sizes, whether the file holds every palette and pixel byte that
 // the conversion reads, and whether the output names the input file.
 #include "core/messages.h"
 #include "support/bmp_builder.h"
@@ -72,24 +72,6 @@ constexpr unsigned TIME_LIMIT_SECONDS = 60;
 
 // gtest prints the case name on failure; the picture would only be noise.
 void PrintTo(const HostileCase& hostile, std::ostream* stream) { *stream << hostile.name; }
-
-Bytes with32(Bytes bytes, std::size_t offset, std::uint32_t value)
-{
-    put32le(bytes, offset, value);
-    return bytes;
-}
-
-Bytes with16(Bytes bytes, std::size_t offset, std::uint16_t value)
-{
-    put16le(bytes, offset, value);
-    return bytes;
-}
-
-Bytes cut(Bytes bytes, std::size_t length)
-{
-    bytes.resize(length);
-    return bytes;
-}
 
 constexpr std::size_t DATA_OFFSET = 10;
 constexpr std::size_t INFO_SIZE = 14;
@@ -181,14 +163,16 @@ std::vector<HostileCase> headerFieldCases()
         // The order of the tests.
         {"Width0Height0", with32(with32(p24, WIDTH, 0), HEIGHT, 0), pic, refused(X_ZERO)},
         {"Width0Height20000", with32(with32(p24, WIDTH, 0), HEIGHT, 20000), pic, refused(TOO_LARGE_Y)},
-        {"Width20000BitCount16", with16(with32(p24, WIDTH, 20000), BIT_COUNT, 16), pic, refused(NOT_SUPPORTED)},
+        {"Width20000BitCount64", with16(with32(p24, WIDTH, 20000), BIT_COUNT, 64), pic, refused(NOT_SUPPORTED)},
         {"Compression3Width0", with32(with32(p8, COMPRESSION, 3), WIDTH, 0), pic, refused(NOT_SUPPORTED)},
         {"TruncatedAndTooWide", cut(with32(p24, WIDTH, 16384), 60), pic, refused(TOO_LARGE_X)},
         // Bit count: only the low byte counts.
         {"BitCount0", with16(p24, BIT_COUNT, 0), pic, refused(NOT_SUPPORTED)},
-        {"BitCount2", with16(p24, BIT_COUNT, 2), pic, refused(NOT_SUPPORTED)},
-        {"BitCount16", with16(p24, BIT_COUNT, 16), pic, refused(NOT_SUPPORTED)},
-        {"BitCount32", with16(p24, BIT_COUNT, 32), pic, refused(NOT_SUPPORTED)},
+        {"BitCount2", with16(p24, BIT_COUNT, 2), pic, converted(8)},    // 4 palette entries, rows of 4 bytes
+        {"BitCount3", with16(p24, BIT_COUNT, 3), pic, refused(NOT_SUPPORTED)},
+        {"BitCount16", with16(p24, BIT_COUNT, 16), pic, converted(8)},  // rows of 32 bytes
+        {"BitCount32", with16(p24, BIT_COUNT, 32), pic, refused(READ_ERROR)},  // rows of 64 bytes
+        {"BitCount64", with16(p24, BIT_COUNT, 64), pic, refused(NOT_SUPPORTED)},
         {"BitCount257Is1", with16(p1, BIT_COUNT, 257), pic, converted(3)},
         {"BitCount280Is24", with16(p24, BIT_COUNT, 0x118), pic, converted(8)},
         {"BitCount264Is8", with16(p8, BIT_COUNT, 0x108), pic, converted(2)},
@@ -197,7 +181,10 @@ std::vector<HostileCase> headerFieldCases()
         {"CompressionMinus1", with32(p24, COMPRESSION, 0xFFFFFFFFU), pic, refused(NOT_SUPPORTED)},
         // biSize places the palette (from 14 + biSize when at least 40, else from 54).
         {"InfoSize0", with32(p8, INFO_SIZE, 0), pic, converted(2)},
-        {"InfoSize12", with32(p8, INFO_SIZE, 12), pic, converted(2)},
+        // 12 is the core header, whose 16-bit bit count at 24 is here the high half of the height;
+        // 16 is an OS/2 header that ends before the compression, with the palette from 30.
+        {"InfoSize12", with32(p8, INFO_SIZE, 12), pic, refused(NOT_SUPPORTED)},
+        {"InfoSize16", with32(p8, INFO_SIZE, 16), pic, converted(2)},
         {"InfoSize40", with32(p8, INFO_SIZE, 40), pic, converted(2)},
         {"InfoSize124PalettePastEnd", with32(p8, INFO_SIZE, 124), pic, refused(READ_ERROR)},  // to 1162
         {"InfoSize124Real", longHeader8(), pic, converted(2)},
@@ -231,11 +218,12 @@ std::vector<HostileCase> headerFieldCases()
 
 std::vector<HostileCase> legalExtremeCases()
 {
-    // 16383 x 1 at 8 bits: rows of exactly 16384 bytes, the most the row buffer takes.
+    // 16383 x 1 at 8 bits: rows of 16384 bytes.
     const Bytes widest8 = BmpBuilder(16383, 1, 8).colour(7, Colour{1, 2, 3}).index(16382, 0, 7).bytes();
-    // 24-bit rows of 5461 pixels are 16384 bytes; of 5462 pixels 16388.
+    // 24-bit rows of 5461 pixels are 16384 bytes, of 5462 pixels 16388, of 16383 pixels 49152.
     const Bytes wide24Fits = BmpBuilder(5461, 1, 24).bytes();
-    const Bytes wide24TooWide = BmpBuilder(5462, 1, 24).bytes();
+    const Bytes wide24 = BmpBuilder(5462, 1, 24).bytes();
+    const Bytes widest24 = BmpBuilder(16383, 1, 24).bytes();
     // 1 x 16383 at 1 bit: the tallest picture, 65594 bytes.
     const Bytes tallest1 = BmpBuilder(1, 16383, 1).bytes();
     // Width field 16383 at 24 bits over only 768 bytes of rows: all that /M1 reads of the row.
@@ -245,13 +233,15 @@ std::vector<HostileCase> legalExtremeCases()
         {"Widest8BitOneToOne", widest8, {"PIC.BMP"}, converted(1)},
         {"Widest8BitAspectKept", widest8, {"/M3", "/X9", "/Y1", "PIC.BMP"}, converted(1)},
         {"Row16384Bytes24Bit", wide24Fits, {"/M2", "PIC.BMP"}, converted(212)},
-        {"Row16388Bytes24Bit", wide24TooWide, {"/M2", "PIC.BMP"}, refused(TOO_LARGE_X)},
-        {"Row16388Bytes24BitAspectKept", wide24TooWide, {"/M3", "PIC.BMP"}, refused(TOO_LARGE_X)},
-        {"Row16388Bytes24BitOneToOne", wide24TooWide, {"/M1", "PIC.BMP"}, converted(1)},
+        {"Row16388Bytes24Bit", wide24, {"/M2", "PIC.BMP"}, converted(212)},
+        {"Row16388Bytes24BitAspectKept", wide24, {"/M3", "PIC.BMP"}, converted(1)},
+        {"Row16388Bytes24BitOneToOne", wide24, {"/M1", "PIC.BMP"}, converted(1)},
+        {"Widest24BitStretched", widest24, {"/M2", "PIC.BMP"}, converted(212)},
+        {"Widest24BitAspectKept", widest24, {"/M3", "/X1", "/Y9", "PIC.BMP"}, converted(1)},
         {"Tallest1BitOneToOne", tallest1, {"PIC.BMP"}, converted(212)},
         {"Tallest1BitAspectKept", tallest1, {"/M3", "/X1", "/Y9", "PIC.BMP"}, converted(212)},
         {"Width16383OnlyScreenPartStored", cutToScreen, {"PIC.BMP"}, converted(1)},
-        {"Width16383OnlyScreenPartStoredStretched", cutToScreen, {"/M2", "PIC.BMP"}, refused(TOO_LARGE_X)},
+        {"Width16383OnlyScreenPartStoredStretched", cutToScreen, {"/M2", "PIC.BMP"}, refused(READ_ERROR)},
     };
 }
 

@@ -202,7 +202,7 @@ TEST(DamagedInput, EndsWithOneLineAndLeavesNoFile)
     const Bytes jpegSequential = writeJpeg(JpegPicture{64, 300, JpegColours::Colour, false, 90, Bytes(64 * 300 * 3, 99)});
     const Twins rle = rleTwins(45, 30);
     Bytes rleDamaged = rle.picture;
-    rleDamaged[rleDamaged.size() - 6] = 0xFF;  // a run past the end of the last row
+    rleDamaged.resize(rleDamaged.size() - 4);  // the last run and the end of picture missing
     // Damage found only after many lines have been written.
     const std::vector<std::pair<const char*, Bytes>> cases{
         {"png.png", Bytes(png.begin(), png.end() - 200)},

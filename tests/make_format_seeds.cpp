@@ -1,7 +1,10 @@
 // Writes one small valid picture of each input form into the directory named on the command
 // line, as seeds for a fuzz corpus: PNG (plain and interlaced), JPEG (sequential, progressive,
-// Adobe CMYK), RLE4, RLE8 and a top-down BMP.
+// Adobe CMYK), RLE4, RLE8 (as encoders write them and padded past the width), a top-down BMP,
+// 16- and 32-bit BMPs with each kind of channel masks and alpha, core and OS/2 headers, and
+// 2 bits per pixel.
 #include "support/bmp_builder.h"
+#include "support/bmp_headers.h"
 #include "support/picture_writers.h"
 
 #include <cstdio>
@@ -82,5 +85,45 @@ int main(int argc, char** argv)
         }
     }
     save(directory, "seed-topdown.bmp", storedTopDown(topDown.bytes()));
+
+    // 5 x 2, every row one run over its 8 stored pixels.
+    const Bytes padded{0x08, 0x01, 0x00, 0x00, 0x08, 0x02, 0x00, 0x00, 0x00, 0x01};
+    save(directory, "seed-rle8-padded.bmp", withRleStream(indexed(5, 2, 8).bytes(), padded));
+    save(directory, "seed-rle4-padded.bmp", withRleStream(indexed(5, 2, 4).bytes(), padded));
+
+    struct MaskSeed {
+        const char* name;
+        std::uint8_t bitCount;
+        std::uint32_t compression;
+        std::uint32_t infoSize;
+        ChannelMasks masks;
+    };
+    const MaskSeed maskSeeds[] = {
+        {"seed-16-555.bmp", 16, BMP_RGB, 40, {}},
+        {"seed-16-565.bmp", 16, BMP_BITFIELDS, 40, {0xF800, 0x07E0, 0x001F, 0}},
+        {"seed-16-4444.bmp", 16, BMP_ALPHABITFIELDS, 40, {0x0F00, 0x00F0, 0x000F, 0xF000}},
+        {"seed-32-x888.bmp", 32, BMP_RGB, 40, {}},
+        {"seed-32-rgbx.bmp", 32, BMP_BITFIELDS, 56, {0xFF, 0xFF00, 0xFF0000, 0}},
+        {"seed-32-argb-v5.bmp", 32, BMP_BITFIELDS, 124, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}},
+        {"seed-32-alphabitfields.bmp", 32, BMP_ALPHABITFIELDS, 40, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}},
+        {"seed-32-1010102.bmp", 32, BMP_BITFIELDS, 108, {0x3FF00000, 0xFFC00, 0x3FF, 0xC0000000}},
+    };
+    for (const MaskSeed& seed : maskSeeds) {
+        BitfieldBmp picture{7, 3, seed.bitCount, seed.compression, seed.infoSize, seed.masks, {}};
+        for (std::uint32_t i = 0; i < 7 * 3; ++i) {
+            picture.pixels.push_back(i * 0x9E3779B9U);
+        }
+        save(directory, seed.name, writeBitfieldBmp(picture));
+    }
+
+    BmpBuilder twoBits = indexed(9, 3, 2);
+    for (std::uint32_t x = 0; x < 9; ++x) {
+        twoBits.index(x, x % 3, static_cast<std::uint8_t>(x % 4));
+    }
+    save(directory, "seed-2bit.bmp", twoBits.bytes());
+    save(directory, "seed-core8.bmp", withCoreHeader(topDown.bytes()));
+    save(directory, "seed-core24.bmp", withCoreHeader(BmpBuilder(5, 3, 24).bytes()));
+    save(directory, "seed-os2-16.bmp", withOs2Header(topDown.bytes(), 16));
+    save(directory, "seed-os2-64.bmp", withOs2Header(twoBits.bytes(), 64));
     return 0;
 }

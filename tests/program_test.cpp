@@ -166,7 +166,7 @@ TEST(Program, RefusalsPrintOneLineEndWithFailureAndTouchNoFile)
     BmpBuilder builder(8, 8, 8);
     std::vector<std::uint8_t> truncated = builder.bytes();
     truncated.pop_back();
-    std::vector<std::uint8_t> tooWide = BmpBuilder(5462, 1, 24).bytes();
+    std::vector<std::uint8_t> tooWide = BmpBuilder(16384, 1, 1).bytes();
     std::vector<std::uint8_t> shortPalette = builder.bytes();
     shortPalette.resize(54 + 100);
 

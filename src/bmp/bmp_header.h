@@ -1,4 +1,6 @@
-// The BMP header tests, in the order they run, each ending the run with its own message.
+// The BMP header tests, in the order they run, each ending the run with its own message: the
+// headers present (the information header as long as its form needs), the signature, the bit
+// count, the compression, the channel masks, the sizes.
 #pragma once
 
 #include "bmp/bmp_image.h"
@@ -8,11 +10,9 @@
 
 namespace kavrilo {
 
-inline constexpr std::uint32_t BMP_HEADER_BYTES = 54;
-
-// Reads and tests the file and information headers and reads the palette. A palette that the
-// file does not hold in full is left partly zero here; checkPictureComplete refuses it later,
-// after the size tests and the plan have had their say.
+// Reads and tests the file and information headers and reads the palette or the masks. A
+// palette or masks that the file does not hold in full are left partly zero here;
+// checkPictureComplete refuses them later, after the size tests and the plan have had their say.
 BmpImage readBmpHeader(ByteSource& input);
 
 }  // namespace kavrilo

@@ -1,15 +1,19 @@
-// BmpReader: a Windows BMP picture, uncompressed or run-length encoded, stored bottom-up or
-// top-down. Its rows are handed out as stored: palette indexes at 1, 4 and 8 bits, blue, green
-// and red bytes at 24.
+// BmpReader: a BMP picture, uncompressed, run-length encoded or of channel masks, stored
+// bottom-up or top-down. Its rows are handed out as stored at 1, 4, 8 and 24 bits (palette
+// indexes, or blue, green and red bytes); 2-bit rows as 4-bit ones, 16- and 32-bit rows as
+// true-colour ones (bitfield_rows.h).
 #pragma once
 
+#include "bmp/bitfield_rows.h"
 #include "bmp/bmp_image.h"
 #include "bmp/rle_rows.h"
 #include "io/byte_source.h"
 #include "picture/picture_reader.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <vector>
 
 namespace kavrilo {
 
@@ -20,28 +24,36 @@ public:
 
     const Picture& picture() const override { return picture_; }
 
-    // "Too large sizeX." when a row part to read exceeds ROW_BUFFER_SIZE (24-bit pictures wider
-    // than 5461 pixels in /M2 and /M3); "File read error." when the file does not hold every byte
-    // that will be read, or its run-length stream is damaged.
+    // "File read error." when the file does not hold every byte that will be read, or its
+    // run-length stream is damaged. A picture with an alpha mask is read here up to its first
+    // pixel whose alpha is not zero, to know whether it is opaque; so the file must hold all
+    // of it.
     void prepareRows(std::uint32_t readBytes) override;
 
-    // One positioned read of readBytes bytes, or the decoding of one run-length-encoded row. A
-    // read that stops short (an I/O error, a file that shrank) ends the run with "File read error.".
+    // One positioned read of the stored bytes of the row, or the decoding of one
+    // run-length-encoded row. A read that stops short (an I/O error, a file that shrank) ends
+    // the run with "File read error.".
     void readSourceRow(std::uint32_t r, std::span<std::uint8_t> rowBuffer) override;
 
     const BmpImage& image() const { return image_; }
 
 private:
+    void readStoredRow(std::uint32_t storedRow, std::span<std::uint8_t> bytes);
+    bool usesAlpha();
+
     ByteSource& input_;
     BmpImage image_;
     Picture picture_;
     std::uint32_t readBytes_ = 0;
-    RleRowStarts rleRows_;  // run-length-encoded pixel data: where each stored row begins
+    std::uint32_t pixelsLaidOut_ = 0;      // pixels of each row read into storedRow_
+    std::vector<std::uint8_t> storedRow_;  // a row whose stored form is not its row form
+    RleRowStarts rleRows_;                 // run-length-encoded pixel data: where each stored row begins
+    std::optional<BitfieldRows> bitfieldRows_;
 };
 
-// Ends the run with "File read error." unless the file holds every palette byte that was read
-// and, for uncompressed rows, every pixel byte that the conversion reads. Offsets are computed in
-// 64 bits, so no header value can wrap them around.
-void checkPictureComplete(const BmpImage& image, std::uint32_t readBytes, std::uint64_t fileSize);
+// Ends the run with "File read error." unless the file holds every header and palette byte that
+// was read and, for rows that are not run-length encoded, the first storedBytes bytes of every
+// row. Offsets are computed in 64 bits, so no header value can wrap them around.
+void checkPictureComplete(const BmpImage& image, std::uint32_t storedBytes, std::uint64_t fileSize);
 
 }  // namespace kavrilo

@@ -118,7 +118,10 @@ private:
         return storedRow_ == image_.sizeY || (storedRow_ + 1 == image_.sizeY && x_ == image_.sizeX);
     }
 
-    bool fits(std::uint32_t count) const { return storedRow_ < image_.sizeY && x_ + count <= image_.sizeX; }
+    // Encoders that pad each row to its stored length write runs that reach past the row's end,
+    // whose pixels past the end are dropped; a run past the last row is damage.
+    bool inPicture() const { return storedRow_ < image_.sizeY; }
+    std::uint32_t pixelsInRow(std::uint32_t count) const { return std::min(count, image_.sizeX - x_); }
 
     // Pixel i of a run whose indexes come in `byte`: the whole byte in RLE8; in RLE4 its high
     // nibble for even i and its low nibble for odd i.
@@ -132,14 +135,15 @@ private:
 
     bool encodedRun(std::uint8_t count, std::uint8_t value)
     {
-        if (!fits(count)) {
+        if (!inPicture()) {
             return false;
         }
+        const std::uint32_t kept = pixelsInRow(count);
         if (row_.empty()) {  // the walk that only tests the stream
-            x_ += count;
+            x_ += kept;
             return true;
         }
-        for (std::uint32_t i = 0; i < count; ++i) {
+        for (std::uint32_t i = 0; i < kept; ++i) {
             put(indexIn(value, i));
         }
         return true;
@@ -147,15 +151,18 @@ private:
 
     bool absoluteRun(std::uint8_t count)
     {
-        if (!fits(count)) {
+        if (!inPicture()) {
             return false;
         }
+        const std::uint32_t kept = pixelsInRow(count);
         std::uint8_t byte = 0;
         for (std::uint32_t i = 0; i < count; ++i) {
             if ((image_.bitCount == 8 || i % 2 == 0) && !cursor_.next(byte)) {
                 return false;
             }
-            put(indexIn(byte, i));
+            if (i < kept) {
+                put(indexIn(byte, i));
+            }
         }
         const std::uint32_t bytes = (count * std::uint32_t{image_.bitCount} + 7) / 8;
         std::uint8_t padding = 0;

@@ -9,9 +9,10 @@
 //   0, 2, dx, dy   delta: dx pixels to the right and dy stored rows on
 //   0, n >= 3      absolute run: n indexes follow (in RLE4 two a byte, the high nibble first),
 //                  padded to an even number of bytes
-// Pixels that the walk skips or never reaches are palette index 0. A run past the end of a row
-// or of the picture, and a stream that ends before every pixel is reached or the end of picture
-// is seen, mean a damaged file.
+// Pixels that the walk skips or never reaches are palette index 0. A run that reaches past the
+// end of its row is cut there: encoders that pad each row to its stored length write such runs.
+// A run after the last row, a delta past the end of a row or of the picture, and a stream that
+// ends before every pixel is reached or the end of picture is seen, mean a damaged file.
 //
 // A row can only be entered where the walk first reaches it, so one walk over the whole stream,
 // made before any output exists, tests the stream and notes where each stored row begins; each

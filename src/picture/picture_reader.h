@@ -9,7 +9,8 @@
 
 namespace kavrilo {
 
-// The least size of the buffer that rows are read into; the rows of a BMP must fit it.
+// The least size of the buffer that rows are read into: more than any 1- or 4-bit row and the
+// word that the fast loops read past its end. Wider rows get a buffer of their own length.
 inline constexpr std::uint32_t ROW_BUFFER_SIZE = 16384;
 
 class PictureReader {

@@ -1,6 +1,6 @@
 #include "resample/fast_accumulate_row.h"
 
-#include "picture/picture_reader.h"
+#include "picture/picture_limits.h"
 #include "resample/accumulate_row.h"
 
 #include <algorithm>
@@ -19,6 +19,8 @@ constexpr std::uint32_t BIT_PLANE_ROWS = 255;
 // The bit planes of the 1-bit column counters: bit k of plane p is bit p of the counter of one
 // pixel, so BIT_PLANES planes count up to BIT_PLANE_ROWS.
 constexpr std::size_t BIT_PLANES = 8;
+// The 64-pixel words of a plane for the widest row.
+constexpr std::size_t MAX_PLANE_WORDS = (MAX_PICTURE_SIZE + 63) / 64;
 
 // A word of a 1-bit row loaded as it lies in memory has pixel j in bit 8 x (j / 8) + 7 - j % 8;
 // with its bytes reversed pixel j is bit 63 - j, and a run of pixels is a run of bits.
@@ -204,7 +206,7 @@ void FastRowAccumulator::addBitRow(const std::uint8_t* row)
 {
     // The carries in a local array, which the compiler knows no store to the planes can touch,
     // so that each plane is one loop of word operations that it can vectorize.
-    std::array<std::uint64_t, ROW_BUFFER_SIZE / 8> carries;
+    std::array<std::uint64_t, MAX_PLANE_WORDS> carries;
     const std::size_t words = planeWords_;
     std::memcpy(carries.data(), row, 8 * words);
     // With this row no counter exceeds rowsPending_ + 1, so no carry reaches the planes above.

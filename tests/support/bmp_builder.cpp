@@ -21,15 +21,12 @@ BmpBuilder& BmpBuilder::colour(std::size_t index, Colour colour)
 BmpBuilder& BmpBuilder::index(std::uint32_t x, std::uint32_t y, std::uint8_t value)
 {
     std::uint8_t* row = rows_.data() + std::size_t{height_ - 1 - y} * stride_;
-    if (bitCount_ == 8) {
-        row[x] = value;
-    } else if (bitCount_ == 4) {
-        const int shift = x % 2 == 0 ? 4 : 0;
-        row[x / 2] = static_cast<std::uint8_t>((row[x / 2] & ~(0x0F << shift)) | (value & 0x0F) << shift);
-    } else {
-        const int shift = 7 - static_cast<int>(x % 8);
-        row[x / 8] = static_cast<std::uint8_t>((row[x / 8] & ~(1 << shift)) | (value & 1) << shift);
-    }
+    // Pixel x takes the bits of its byte from the high end on.
+    const std::uint32_t perByte = 8U / bitCount_;
+    const int shift = static_cast<int>(bitCount_ * (perByte - 1 - x % perByte));
+    const int mask = (1 << bitCount_) - 1;
+    std::uint8_t& byte = row[x / perByte];
+    byte = static_cast<std::uint8_t>((byte & ~(mask << shift)) | (value & mask) << shift);
     return *this;
 }
 
@@ -79,6 +76,30 @@ void put32le(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint32_t
 {
     put16le(bytes, offset, static_cast<std::uint16_t>(value));
     put16le(bytes, offset + 2, static_cast<std::uint16_t>(value >> 16));
+}
+
+std::uint32_t get32le(const std::vector<std::uint8_t>& bytes, std::size_t offset)
+{
+    return static_cast<std::uint32_t>(bytes.at(offset)) | static_cast<std::uint32_t>(bytes.at(offset + 1)) << 8 |
+           static_cast<std::uint32_t>(bytes.at(offset + 2)) << 16 | static_cast<std::uint32_t>(bytes.at(offset + 3)) << 24;
+}
+
+std::vector<std::uint8_t> with32(std::vector<std::uint8_t> bytes, std::size_t offset, std::uint32_t value)
+{
+    put32le(bytes, offset, value);
+    return bytes;
+}
+
+std::vector<std::uint8_t> with16(std::vector<std::uint8_t> bytes, std::size_t offset, std::uint16_t value)
+{
+    put16le(bytes, offset, value);
+    return bytes;
+}
+
+std::vector<std::uint8_t> cut(std::vector<std::uint8_t> bytes, std::size_t length)
+{
+    bytes.resize(length);
+    return bytes;
 }
 
 }  // namespace kavrilo

@@ -1,4 +1,4 @@
-// A tiny in-memory BMP writer for fixtures: plain bottom-up files at 1, 4, 8 or 24 bits, which
+// A tiny in-memory BMP writer for fixtures: plain bottom-up files at 1, 2, 4, 8 or 24 bits, which
 // the tests then damage or tweak field by field.
 #pragma once
 
@@ -14,9 +14,9 @@ class BmpBuilder {
 public:
     BmpBuilder(std::uint32_t width, std::uint32_t height, std::uint8_t bitCount);
 
-    // Palette entry (1, 4 and 8 bits).
+    // Palette entry (1, 2, 4 and 8 bits).
     BmpBuilder& colour(std::size_t index, Colour colour);
-    // Palette index at 1, 4 and 8 bits; y = 0 is the top row.
+    // Palette index at 1, 2, 4 and 8 bits; y = 0 is the top row.
     BmpBuilder& index(std::uint32_t x, std::uint32_t y, std::uint8_t value);
     // Colour at 24 bits.
     BmpBuilder& pixel(std::uint32_t x, std::uint32_t y, Colour colour);
@@ -47,5 +47,11 @@ private:
 
 void put16le(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint16_t value);
 void put32le(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint32_t value);
+std::uint32_t get32le(const std::vector<std::uint8_t>& bytes, std::size_t offset);
+
+// Copies of a file with one field set, or cut to a length.
+std::vector<std::uint8_t> with32(std::vector<std::uint8_t> bytes, std::size_t offset, std::uint32_t value);
+std::vector<std::uint8_t> with16(std::vector<std::uint8_t> bytes, std::size_t offset, std::uint16_t value);
+std::vector<std::uint8_t> cut(std::vector<std::uint8_t> bytes, std::size_t length);
 
 }  // namespace kavrilo

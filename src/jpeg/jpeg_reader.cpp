@@ -216,30 +216,30 @@ public:
     const jpeg_decompress_struct& info() const { return decompress_; }
     int lastMessage() const { return errors_.manager.msg_code; }
     // The first EXIF block of the file, without its "Exif\0\0"; empty when there is none.
-    std::span<const std::uint8_t> exif() const { return exif_; }
+    std::span<const std::uint8_t> exif() const { return std::span(exif_).first(exifBytes_); }
 
     // How a failed step ends the run: an allocation refused, or damage.
     Message failure() const { return meansNoMemory(lastMessage()) ? Message::NotEnoughMemory : Message::FileReadError; }
 
 private:
-    // The APP1 segments: the first EXIF block is kept (at most 64 KiB, the most a segment holds),
-    // the others are skipped unread, so that many segments cost no memory.
+    // The APP1 segments: the first EXIF block is kept, the others are skipped unread, so that
+    // many segments cost no memory. Called from inside libjpeg, so it neither allocates nor
+    // throws; a segment holds at most 65533 bytes.
     static boolean readApp1(j_decompress_ptr decompress)
     {
         auto& decoder = *static_cast<JpegDecoder*>(decompress->client_data);
         const std::uint32_t high = nextByte(decompress);
         const std::uint32_t length = high << 8 | nextByte(decompress);
         std::uint32_t left = length >= 2 ? length - 2 : 0;
-        if (decoder.exif_.empty() && left > EXIF_SEGMENT_START.size()) {
+        if (decoder.exifBytes_ == 0 && left > EXIF_SEGMENT_START.size()) {
             std::array<std::uint8_t, EXIF_SEGMENT_START.size()> start{};
             for (std::uint8_t& byte : start) {
                 byte = nextByte(decompress);
             }
             left -= static_cast<std::uint32_t>(start.size());
             if (start == EXIF_SEGMENT_START) {
-                decoder.exif_.resize(left);
-                for (std::uint8_t& byte : decoder.exif_) {
-                    byte = nextByte(decompress);
+                for (; decoder.exifBytes_ < left; ++decoder.exifBytes_) {
+                    decoder.exif_[decoder.exifBytes_] = nextByte(decompress);
                 }
                 left = 0;
             }
@@ -247,7 +247,6 @@ private:
         decompress->src->skip_input_data(decompress, static_cast<long>(left));
         return TRUE;
     }
-
 
     template <typename Step>
     bool guarded(const Step& step)
@@ -262,7 +261,8 @@ private:
     ErrorExit errors_{};
     JpegStream stream_;
     jpeg_progress_mgr progress_{};
-    std::vector<std::uint8_t> exif_;
+    std::array<std::uint8_t, 65535> exif_;
+    std::size_t exifBytes_ = 0;
     jpeg_decompress_struct decompress_{};
 };
 

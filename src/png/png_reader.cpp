@@ -82,7 +82,8 @@ public:
     {
         return guarded([this] {
             static const png_byte exifChunk[] = "eXIf";
-            png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);  // all but tRNS
+            // Every ancillary chunk is skipped unread but tRNS, and eXIf for a photo's orientation.
+            png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
             png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_AS_DEFAULT, exifChunk, 1);
             png_read_info(png_, info_);
             png_set_expand(png_);    // palette to RGB, grey below 8 bits to 8, tRNS to alpha
@@ -163,8 +164,8 @@ struct Pass {
 
 Pass passOf(int pass)
 {
-    return Pass{PNG_PASS_START_ROW(pass), PNG_PASS_START_COL(pass), 1U << PNG_PASS_ROW_SHIFT(pass),
-                1U << PNG_PASS_COL_SHIFT(pass)};
+    return Pass{static_cast<std::uint32_t>(PNG_PASS_START_ROW(pass)), static_cast<std::uint32_t>(PNG_PASS_START_COL(pass)),
+                1U << PNG_PASS_ROW_SHIFT(pass), 1U << PNG_PASS_COL_SHIFT(pass)};
 }
 
 }  // namespace

@@ -36,6 +36,19 @@ std::vector<std::uint8_t> readRange(ByteSource& input, const ByteRange& range)
     return bytes;
 }
 
+// What libwebp and this reader hold while the frame is decoded: the bitstream, the decoded frame,
+// libwebp's own copy of its pixels and its rows and tables.
+std::uint64_t decoderBytes(const WebPBitstreamFeatures& features, std::uint64_t bitstreamBytes)
+{
+    const std::uint64_t pixels = std::uint64_t{static_cast<std::uint32_t>(features.width)} *
+                                 static_cast<std::uint32_t>(features.height);
+    const bool alpha = features.has_alpha != 0;
+    const std::uint64_t working = features.format == FORMAT_LOSSLESS ? LOSSLESS_WORKING_BYTES
+                                  : alpha                            ? LOSSY_ALPHA_WORKING_BYTES
+                                                                     : 0;
+    return bitstreamBytes + pixels * ((alpha ? 4 : 3) + working) + FIXED_WORKING_BYTES;
+}
+
 Message failureOf(VP8StatusCode status)
 {
     switch (status) {
@@ -65,41 +78,38 @@ WebpReader::WebpReader(ByteSource& input)
     if (status != VP8_STATUS_OK) {
         fail(failureOf(status));
     }
-    const auto width = static_cast<std::uint32_t>(features.width);
-    const auto height = static_cast<std::uint32_t>(features.height);
-    if (layout.animated) {
-        frame_ = layout.frame;
-        const bool fits = frame_.width == width && frame_.height == height &&
-                          std::uint64_t{frame_.left} + width <= layout.canvasWidth &&
-                          std::uint64_t{frame_.top} + height <= layout.canvasHeight;
-        if (!fits) {
-            fail(Message::FileReadError);
-        }
-        storedSizeX_ = layout.canvasWidth;
-        storedSizeY_ = layout.canvasHeight;
-    } else {
-        frame_ = FrameArea{0, 0, width, height};
-        storedSizeX_ = width;
-        storedSizeY_ = height;
-    }
+    placeFrame(layout, static_cast<std::uint32_t>(features.width), static_cast<std::uint32_t>(features.height));
     testPictureSizes(storedSizeX_, storedSizeY_);
-    alpha_ = features.has_alpha != 0;
-
-    const std::uint64_t pixels = std::uint64_t{width} * height;
-    const std::uint64_t working = features.format == FORMAT_LOSSLESS ? LOSSLESS_WORKING_BYTES
-                                  : alpha_                           ? LOSSY_ALPHA_WORKING_BYTES
-                                                                     : 0;
-    const std::uint64_t decoderBytes = bitstream_.size() + pixels * ((alpha_ ? 4 : 3) + working) + FIXED_WORKING_BYTES;
-    if (decoderBytes > DECODER_MEMORY_CEILING) {
+    if (decoderBytes(features, bitstream_.size()) > DECODER_MEMORY_CEILING) {
         fail(Message::NotEnoughMemory);
     }
-
+    alpha_ = features.has_alpha != 0;
     if (layout.exif.size != 0) {
         const ByteRange start{layout.exif.offset, std::min(layout.exif.size, EXIF_BYTES_READ)};
         orientation_ = exifOrientation(readRange(input, start));
     }
     setUprightSize(picture_, orientation_, storedSizeX_, storedSizeY_);
     picture_.rowForm = RowForm::RedGreenBlue;
+}
+
+// A still picture is its only frame; an animation's first frame lies on its canvas.
+void WebpReader::placeFrame(const WebpLayout& layout, std::uint32_t width, std::uint32_t height)
+{
+    if (!layout.animated) {
+        frame_ = FrameArea{0, 0, width, height};
+        storedSizeX_ = width;
+        storedSizeY_ = height;
+        return;
+    }
+    frame_ = layout.frame;
+    const bool fits = frame_.width == width && frame_.height == height &&
+                      std::uint64_t{frame_.left} + width <= layout.canvasWidth &&
+                      std::uint64_t{frame_.top} + height <= layout.canvasHeight;
+    if (!fits) {
+        fail(Message::FileReadError);
+    }
+    storedSizeX_ = layout.canvasWidth;
+    storedSizeY_ = layout.canvasHeight;
 }
 
 void WebpReader::prepareRows(std::uint32_t readBytes)

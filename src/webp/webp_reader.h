@@ -7,6 +7,7 @@
 #include "picture/frame_area.h"
 #include "picture/orientation.h"
 #include "picture/picture_reader.h"
+#include "webp/webp_layout.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -38,6 +39,7 @@ public:
     void readRuns(PixelRunSink& sink) override;
 
 private:
+    void placeFrame(const WebpLayout& layout, std::uint32_t width, std::uint32_t height);
     // The first `pixels` pixels of stored row y as red-green-blue.
     std::span<const std::uint8_t> storedRow(std::uint32_t y, std::uint32_t pixels);
 

@@ -214,7 +214,12 @@ std::vector<std::uint8_t> withChunkAfterHeader(std::vector<std::uint8_t> png, co
     return png;
 }
 
-std::vector<std::uint8_t> writeJpeg(const JpegPicture& picture)
+namespace {
+
+// With wholeCoefficientScans a progressive picture is written in one DC scan and one AC scan a
+// component, each with its coefficients whole (successive approximation 0), so that no scan
+// refines an earlier one.
+std::vector<std::uint8_t> compressJpeg(const JpegPicture& picture, bool wholeCoefficientScans)
 {
     jpeg_compress_struct compress{};
     JpegFailure failure{};
@@ -244,6 +249,20 @@ std::vector<std::uint8_t> writeJpeg(const JpegPicture& picture)
     if (picture.progressive) {
         jpeg_simple_progression(&compress);
     }
+    std::vector<jpeg_scan_info> scans(1 + static_cast<std::size_t>(compress.num_components));
+    if (wholeCoefficientScans) {
+        scans[0].comps_in_scan = compress.num_components;
+        for (int component = 0; component < compress.num_components; ++component) {
+            scans[0].component_index[component] = component;
+            jpeg_scan_info& ac = scans[1 + static_cast<std::size_t>(component)];
+            ac.comps_in_scan = 1;
+            ac.component_index[0] = component;
+            ac.Ss = 1;
+            ac.Se = 63;
+        }
+        compress.scan_info = scans.data();
+        compress.num_scans = static_cast<int>(scans.size());
+    }
     jpeg_start_compress(&compress, TRUE);
     const std::size_t rowSamples = std::size_t{picture.width} * static_cast<std::size_t>(compress.input_components);
     std::vector<std::uint8_t> row(rowSamples);
@@ -262,50 +281,17 @@ std::vector<std::uint8_t> writeJpeg(const JpegPicture& picture)
     return out;
 }
 
-std::vector<std::uint8_t> writeJpegWithRepeatedScan(const JpegPicture& picture, int repeats)
+}  // namespace
+
+std::vector<std::uint8_t> writeJpeg(const JpegPicture& picture)
 {
-    jpeg_compress_struct compress{};
-    JpegFailure failure{};
-    compress.err = jpeg_std_error(&failure.manager);
-    failure.manager.error_exit = jpegFailed;
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    if (setjmp(failure.jump) != 0) {
-        jpeg_destroy_compress(&compress);
-        std::free(buffer);
-        throw std::runtime_error("libjpeg could not write the fixture");
-    }
-    jpeg_create_compress(&compress);
-    jpeg_mem_dest(&compress, &buffer, &size);
-    compress.image_width = picture.width;
-    compress.image_height = picture.height;
-    const bool grey = picture.colours == JpegColours::Grey;
-    compress.input_components = grey ? 1 : 3;
-    compress.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&compress);
-    // Successive approximation 0 everywhere: no scan refines an earlier one.
-    std::vector<jpeg_scan_info> scans(1 + static_cast<std::size_t>(compress.num_components));
-    scans[0].comps_in_scan = compress.num_components;
-    for (int component = 0; component < compress.num_components; ++component) {
-        scans[0].component_index[component] = component;
-        jpeg_scan_info& ac = scans[1 + static_cast<std::size_t>(component)];
-        ac.comps_in_scan = 1;
-        ac.component_index[0] = component;
-        ac.Ss = 1;
-        ac.Se = 63;
-    }
-    compress.scan_info = scans.data();
-    compress.num_scans = static_cast<int>(scans.size());
-    jpeg_start_compress(&compress, TRUE);
-    const std::size_t rowSamples = std::size_t{picture.width} * static_cast<std::size_t>(compress.input_components);
-    while (compress.next_scanline < compress.image_height) {
-        JSAMPROW rows[1] = {const_cast<JSAMPROW>(picture.samples.data() + compress.next_scanline * rowSamples)};
-        jpeg_write_scanlines(&compress, rows, 1);
-    }
-    jpeg_finish_compress(&compress);
-    jpeg_destroy_compress(&compress);
-    std::vector<std::uint8_t> jpeg(buffer, buffer + size);
-    std::free(buffer);
+    return compressJpeg(picture, false);
+}
+
+std::vector<std::uint8_t> writeJpegWithRepeatedScan(JpegPicture picture, int repeats)
+{
+    picture.progressive = true;
+    const std::vector<std::uint8_t> jpeg = compressJpeg(picture, true);
     // The last scan: from its SOS marker to the end-of-picture marker.
     std::size_t lastScan = 0;
     for (std::size_t at = 2; at + 1 < jpeg.size(); ++at) {

@@ -56,7 +56,7 @@ std::vector<std::uint8_t> writeJpeg(const JpegPicture& picture);
 // A progressive JPEG whose scans each code their coefficients whole (one DC scan, then one AC scan
 // a component), the last scan written `repeats` more times: every repeat decodes to the same
 // coefficients, so the picture stays the same whatever the count.
-std::vector<std::uint8_t> writeJpegWithRepeatedScan(const JpegPicture& picture, int repeats);
+std::vector<std::uint8_t> writeJpegWithRepeatedScan(JpegPicture picture, int repeats);
 
 // The JPEG with other sizes in its frame header (SOF0 or SOF2), its scans left as they are.
 std::vector<std::uint8_t> withJpegSizes(std::vector<std::uint8_t> jpeg, std::uint16_t width, std::uint16_t height);

@@ -22,7 +22,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
+#include <memory>
 #include <span>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,7 +44,8 @@ void require(bool condition, const char* what)
     }
 }
 
-// The messages with which the converter refuses a picture.
+// The messages with which the converter refuses a picture, the memory ceiling of the decoders that
+// hold a picture whole included.
 bool refusesAPicture(Message message)
 {
     switch (message) {
@@ -54,7 +55,8 @@ bool refusesAPicture(Message message)
     case Message::TooLargeSizeX:
     case Message::TooLargeSizeY:
     case Message::SizeXIsZero:
-    case Message::SizeYIsZero: return true;
+    case Message::SizeYIsZero:
+    case Message::NotEnoughMemory: return true;
     default: return false;
     }
 }
@@ -130,16 +132,22 @@ void checkScreenFile(const std::vector<std::uint8_t>& file, const PreparedPictur
     }
 }
 
-// A few bytes of run-length, PNG or JPEG data can stand for a picture of 16383 x 16383 pixels,
-// whose conversion takes many seconds under the sanitizers and tells nothing new; beyond this
-// many decoded pixels only the tests of the headers and the streams run.
-constexpr std::uint64_t PIXEL_BUDGET = std::uint64_t{1} << 23;
+// Memory no longer grows with the picture (the decoders that hold it whole stop at their ceiling,
+// and they decode while the picture is prepared, so that runs for every input), but time does: a
+// few bytes of run-length, LZW, PNG, JPEG or WebP data can stand for a picture of 16383 x 16383
+// pixels, and adding each of its pixels into the cells costs 60 to 120 ns under the sanitizers,
+// 20 s for the largest. Beyond this many pixels added (up to 2 s) the conversion is left out; the
+// preparation, where a progressive JPEG or a WebP is decoded, runs for every picture.
+constexpr std::uint64_t PIXEL_BUDGET = std::uint64_t{1} << 24;
 
-std::uint64_t decodedPixels(const Settings& settings, const PreparedPicture& prepared)
+// The pixels that the conversion adds: in /M1 the line loop reads only the rows on the screen and
+// the row after them, while a picture in runs (interlaced, or turned) hands out every pixel.
+std::uint64_t addedPixels(const Settings& settings, PreparedPicture& prepared)
 {
-    const std::uint64_t rows =
-        settings.mode == 1 ? std::min<std::uint64_t>(prepared.picture().sizeY, prepared.plan().outLines + 1U)
-                           : prepared.picture().sizeY;
+    const bool screenRowsOnly = settings.mode == 1 && prepared.reader().pixelOrder() == PixelOrder::TopRowFirst;
+    const std::uint64_t rows = screenRowsOnly
+                                   ? std::min<std::uint64_t>(prepared.picture().sizeY, prepared.plan().outLines + 1U)
+                                   : prepared.picture().sizeY;
     return rows * prepared.picture().sizeX;
 }
 
@@ -154,21 +162,36 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::span<const std::uint8_t> input(data, size);
-    const Settings settings = settingsFrom(input);
+    Settings settings = settingsFrom(input);
     std::vector<std::uint8_t> picture = pictureFrom(input);
     const bool uncompressedBmp = isUncompressedBmp(picture);
     MemorySource source(std::move(picture));
 
-    std::optional<PreparedPicture> prepared;
-    try {
-        prepared.emplace(settings, source);
-    } catch (const Failure& failure) {
-        require(refusesAPicture(failure.message()), "a refusal without one of the messages that refuse a picture");
-        require(consoleBytes() == 0, "console text before a refusal");
+    std::unique_ptr<PreparedPicture> prepared;
+    const auto prepare = [&] {
+        try {
+            prepared = std::make_unique<PreparedPicture>(settings, source);
+            return true;
+        } catch (const Failure& failure) {
+            require(refusesAPicture(failure.message()), "a refusal without one of the messages that refuse a picture");
+            require(consoleBytes() == 0, "console text before a refusal");
+            return false;
+        }
+    };
+    if (!prepare()) {
         return 0;
     }
-
-    if (decodedPixels(settings, *prepared) > PIXEL_BUDGET) {
+    // Over the budget, a picture whose rows come in order is still converted, one to one: /M1
+    // reads only the rows on the screen.
+    if (addedPixels(settings, *prepared) > PIXEL_BUDGET && settings.mode != 1 &&
+        prepared->reader().pixelOrder() == PixelOrder::TopRowFirst) {
+        settings.mode = 1;
+        prepared.reset();  // its decoder lets go of its memory before the next one takes its own
+        if (!prepare()) {
+            return 0;
+        }
+    }
+    if (addedPixels(settings, *prepared) > PIXEL_BUDGET) {
         return 0;
     }
 

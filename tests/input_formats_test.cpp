@@ -74,6 +74,33 @@ Twins jpegTwins(std::uint32_t width, std::uint32_t height)
     return Twins{"jpeg", file, twin.bytes()};
 }
 
+Twins gifTwins(std::uint32_t width, std::uint32_t height, bool interlaced)
+{
+    GifPicture gif{width, height, {}, {}};
+    BmpBuilder twin(width, height, 24);
+    for (std::uint32_t index = 0; index < 64; ++index) {
+        gif.globalTable.push_back(colourAt(index, index / 3));
+    }
+    // A frame inside the screen, one pixel from each edge: the others stay black.
+    GifFrame frame{1, 1, width - 2, height - 2, interlaced, {}, -1, {}};
+    for (std::uint32_t y = 1; y + 1 < height; ++y) {
+        for (std::uint32_t x = 1; x + 1 < width; ++x) {
+            const auto index = static_cast<std::uint8_t>((x / 3 + y * 5) % 64);
+            frame.indexes.push_back(index);
+            twin.pixel(x, y, gif.globalTable[index]);
+        }
+    }
+    gif.frames.push_back(frame);
+    return Twins{interlaced ? "interlacedGif" : "gif", writeGif(gif), twin.bytes()};
+}
+
+Twins webpTwins(std::uint32_t width, std::uint32_t height)
+{
+    const Bytes samples = rgbSamples(width, height);
+    return Twins{"webp", writeWebp(WebpPicture{width, height, true, false, samples}),
+                 BmpBuilder(width, height, 24).fill(colourAt).bytes()};
+}
+
 BmpBuilder indexedBuilder(std::uint32_t width, std::uint32_t height, std::uint8_t bitCount)
 {
     BmpBuilder builder(width, height, bitCount);
@@ -128,8 +155,10 @@ Twins topDownTwins(std::uint32_t width, std::uint32_t height)
 // A few pictures: odd sizes, enlarged and reduced in both directions.
 const std::vector<Twins>& fixtures()
 {
-    static const std::vector<Twins> all{pngTwins(37, 23), pngTwins(301, 250), jpegTwins(300, 251), jpegTwins(19, 5),
-                                        rleTwins(45, 30), rleTwins(333, 217), topDownTwins(33, 250)};
+    static const std::vector<Twins> all{pngTwins(37, 23),          pngTwins(301, 250),      jpegTwins(300, 251),
+                                        jpegTwins(19, 5),          gifTwins(40, 23, false), gifTwins(301, 250, true),
+                                        webpTwins(37, 23),         webpTwins(301, 250),     rleTwins(45, 30),
+                                        rleTwins(333, 217),        topDownTwins(33, 250)};
     return all;
 }
 
@@ -181,14 +210,17 @@ TEST(InputFormat, IsToldByTheFirstBytesNotByTheName)
 TEST(InputFormat, AnythingElseIsNotABmp)
 {
     TemporaryDirectory directory;
-    Bytes gif{'G', 'I', 'F', '8', '9', 'a'};
+    Bytes riff{'R', 'I', 'F', 'F', 92, 0, 0, 0, 'W', 'A', 'V', 'E'};  // a RIFF file of another kind
+    riff.resize(100);
+    directory.write("a.wav", riff);
+    Bytes gif{'G', 'I', 'F', '8', '8', 'a'};  // no such version
     gif.resize(100);
     directory.write("a.gif", gif);
     directory.write("b.png", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A});  // a signature cut short
     Bytes almostJpeg{0xFF, 0xD8, 0x00, 0xE0};
     almostJpeg.resize(100);
     directory.write("c.jpg", almostJpeg);
-    for (const char* input : {"a.gif", "b.png", "c.jpg"}) {
+    for (const char* input : {"a.wav", "a.gif", "b.png", "c.jpg"}) {
         const ProgramResult result = runConsole({input}, directory);
         EXPECT_EQ(result.output, "This is not BMP file.\n") << input;
         EXPECT_EQ(result.status, 1) << input;
@@ -200,6 +232,8 @@ TEST(DamagedInput, EndsWithOneLineAndLeavesNoFile)
     const Bytes png = pngTwins(301, 250).picture;
     const Bytes jpeg = jpegTwins(300, 251).picture;
     const Bytes jpegSequential = writeJpeg(JpegPicture{64, 300, JpegColours::Colour, false, 90, Bytes(64 * 300 * 3, 99)});
+    const Bytes gif = gifTwins(301, 250, true).picture;
+    const Bytes webp = webpTwins(301, 250).picture;
     const Twins rle = rleTwins(45, 30);
     Bytes rleDamaged = rle.picture;
     rleDamaged.resize(rleDamaged.size() - 4);  // the last run and the end of picture missing
@@ -208,6 +242,8 @@ TEST(DamagedInput, EndsWithOneLineAndLeavesNoFile)
         {"png.png", Bytes(png.begin(), png.end() - 200)},
         {"jpeg.jpg", Bytes(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(jpeg.size() / 2))},
         {"sequential.jpg", Bytes(jpegSequential.begin(), jpegSequential.end() - 60)},
+        {"gif.gif", Bytes(gif.begin(), gif.end() - 200)},
+        {"webp.wbp", Bytes(webp.begin(), webp.end() - 200)},
         {"rle.bmp", rleDamaged},
     };
     for (const auto& [name, bytes] : cases) {

@@ -1,5 +1,6 @@
 // JPEG input: grey, colour and CMYK pictures, sequential and progressive, read as the pixels
 // that libjpeg decodes; damaged files, unsupported kinds and the size limits.
+#include "jpeg/jpeg_reader.h"
 #include "support/bmp_builder.h"
 #include "support/conversion_run.h"
 #include "support/picture_writers.h"
@@ -87,16 +88,6 @@ std::size_t frameHeader(const Bytes& jpeg)
         }
     }
     throw std::runtime_error("no frame header");
-}
-
-Bytes withSizes(Bytes jpeg, std::uint16_t width, std::uint16_t height)
-{
-    const std::size_t frame = frameHeader(jpeg);
-    jpeg[frame + 5] = static_cast<std::uint8_t>(height >> 8);
-    jpeg[frame + 6] = static_cast<std::uint8_t>(height);
-    jpeg[frame + 7] = static_cast<std::uint8_t>(width >> 8);
-    jpeg[frame + 8] = static_cast<std::uint8_t>(width);
-    return jpeg;
 }
 
 // Where the entropy-coded data of the first scan starts: just after the SOS segment.
@@ -187,9 +178,9 @@ TEST(JpegSizes, HaveTheLimitsAndMessagesOfBmp)
     EXPECT_EQ(messageOf(writeJpeg(makeJpeg(JpegColours::Grey, 16384, 1))), "Too large sizeX.");
     EXPECT_EQ(messageOf(writeJpeg(makeJpeg(JpegColours::Grey, 1, 16384))), "Too large sizeY.");
     const Bytes small = writeJpeg(makeJpeg(JpegColours::Colour, 8, 8));
-    EXPECT_EQ(messageOf(withSizes(small, 0, 8)), "SizeX is zero.");
-    EXPECT_EQ(messageOf(withSizes(small, 8, 0)), "SizeY is zero.");
-    EXPECT_EQ(messageOf(withSizes(small, 0, 20000)), "Too large sizeY.");
+    EXPECT_EQ(messageOf(withJpegSizes(small, 0, 8)), "SizeX is zero.");
+    EXPECT_EQ(messageOf(withJpegSizes(small, 8, 0)), "SizeY is zero.");
+    EXPECT_EQ(messageOf(withJpegSizes(small, 0, 20000)), "Too large sizeY.");
 }
 
 TEST(JpegKinds, TwelveBitSamplesAreNotSupported)
@@ -233,4 +224,30 @@ TEST(DamagedJpeg, StrayBytesBetweenSegmentsOnlyWarn)
     const Converted converted = convertToScreenFile(conversionSettings(2), stray);
     EXPECT_EQ(converted.message, "");
     EXPECT_TRUE(converted.file == expected.file);
+}
+
+TEST(JpegScans, RepeatsOfAScanConvertAsTheOriginalUpToTheLimit)
+{
+    // One DC scan and one AC scan for each of the three components, then the repeats.
+    const JpegPicture picture = makeJpeg(JpegColours::Colour, 40, 24);
+    const Converted original = convertToScreenFile(conversionSettings(2), writeJpegWithRepeatedScan(picture, 0));
+    ASSERT_EQ(original.message, "");
+    const Converted atTheLimit =
+        convertToScreenFile(conversionSettings(2), writeJpegWithRepeatedScan(picture, JPEG_MAX_SCANS - 4));
+    EXPECT_EQ(atTheLimit.message, "");
+    EXPECT_TRUE(atTheLimit.file == original.file);
+    EXPECT_EQ(messageOf(writeJpegWithRepeatedScan(picture, JPEG_MAX_SCANS - 3)), "File read error.");
+    EXPECT_EQ(messageOf(writeJpegWithRepeatedScan(picture, 5000)), "File read error.");
+}
+
+TEST(JpegMemory, APictureWhoseCoefficientsExceedTheCeilingIsRefusedBeforeDecoding)
+{
+    // Every block of every component kept at 2 bytes a coefficient: 16384 x 16384 x 3 x 2 bytes,
+    // 1.5 GiB, for full chroma; the file holds the scans of 16 x 16 only.
+    JpegPicture picture = makeJpeg(JpegColours::Colour, 16, 16, true);
+    picture.fullChroma = true;
+    EXPECT_EQ(messageOf(withJpegSizes(writeJpeg(picture), 16383, 16383)), "Not enough memory.");
+    // The same for a sequential picture decodes row by row in a few rows of memory.
+    picture.progressive = false;
+    EXPECT_EQ(messageOf(withJpegSizes(writeJpeg(picture), 16383, 16383)), "File read error.");
 }

@@ -1,8 +1,10 @@
 // Writes one small valid picture of each input form into the directory named on the command
-// line, as seeds for a fuzz corpus: PNG (plain and interlaced), JPEG (sequential, progressive,
-// Adobe CMYK), RLE4, RLE8 (as encoders write them and padded past the width), a top-down BMP,
-// 16- and 32-bit BMPs with each kind of channel masks and alpha, core and OS/2 headers, and
-// 2 bits per pixel.
+// line, as seeds for a fuzz corpus: PNG (plain, interlaced, with an EXIF orientation), JPEG
+// (sequential, progressive, Adobe CMYK, with an EXIF orientation), GIF (plain, and an interlaced
+// frame with transparency inside a larger screen), WebP (lossy, lossless with alpha, with an EXIF
+// orientation, an animation), RLE4, RLE8 (as encoders write them and padded past the width), a
+// top-down BMP, 16- and 32-bit BMPs with each kind of channel masks and alpha, core and OS/2
+// headers, and 2 bits per pixel.
 #include "support/bmp_builder.h"
 #include "support/bmp_headers.h"
 #include "support/picture_writers.h"
@@ -56,6 +58,7 @@ int main(int argc, char** argv)
     save(directory, "seed.png", writePng(png));
     png.interlaced = true;
     save(directory, "seed-interlaced.png", writePng(png));
+    save(directory, "seed-exif.png", withChunkAfterHeader(writePng(png), "eXIf", exifBlock(8, true), false));
 
     JpegPicture jpeg;
     jpeg.width = 9;
@@ -66,10 +69,43 @@ int main(int argc, char** argv)
     save(directory, "seed.jpg", writeJpeg(jpeg));
     jpeg.progressive = true;
     save(directory, "seed-progressive.jpg", writeJpeg(jpeg));
+    save(directory, "seed-exif.jpg", withJpegExif(writeJpeg(jpeg), exifBlock(6)));
     jpeg.progressive = false;
     jpeg.colours = JpegColours::AdobeCmyk;
     jpeg.samples.resize(9 * 5 * 4, 40);
     save(directory, "seed-cmyk.jpg", writeJpeg(jpeg));
+
+    GifPicture gif{6, 4, {}, {}};
+    for (std::uint8_t index = 0; index < 8; ++index) {
+        gif.globalTable.push_back(Colour{static_cast<std::uint8_t>(index * 30), 200, static_cast<std::uint8_t>(255 - index)});
+    }
+    GifFrame frame{0, 0, 6, 4, false, {}, -1, {}};
+    for (std::uint8_t i = 0; i < 6 * 4; ++i) {
+        frame.indexes.push_back(i % 8);
+    }
+    gif.frames = {frame};
+    save(directory, "seed.gif", writeGif(gif));
+    frame.left = 1;
+    frame.top = 2;
+    frame.interlaced = true;
+    frame.transparentIndex = 2;
+    gif.screenHeight = 7;
+    gif.frames = {frame};
+    save(directory, "seed-interlaced.gif", writeGif(gif));
+
+    WebpPicture webp{5, 3, false, false, {}};
+    for (std::uint32_t i = 0; i < 5 * 3 * 3; ++i) {
+        webp.samples.push_back(static_cast<std::uint8_t>(i * 17));
+    }
+    const Bytes lossy = writeWebp(webp);
+    save(directory, "seed.wbp", lossy);
+    save(directory, "seed-exif.wbp", withWebpExif(lossy, exifBlock(5)));
+    webp.lossless = true;
+    webp.alpha = true;
+    webp.samples.resize(5 * 3 * 4, 128);
+    const Bytes lossless = writeWebp(webp);
+    save(directory, "seed-lossless.wbp", lossless);
+    save(directory, "seed-animation.wbp", writeWebpAnimation(8, 6, {{lossless, 2, 2}, {lossy, 0, 0}}));
 
     // 6 x 3: an encoded run, an absolute run with padding, end of line, delta, end of picture.
     const Bytes rle8{0x02, 0x05, 0x00, 0x03, 0x01, 0x02, 0x03, 0x00, 0x01, 0x04, 0x00, 0x00,

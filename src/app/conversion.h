@@ -3,6 +3,8 @@
 // appends its 256 bytes to the screen file and clears the AccumulatorRow. The conversion owns
 // the working buffers; only the AccumulatorRow is cleared between lines, so the OutputLine and
 // the DiffusionCarry carry over from line to line.
+// A reader whose pixels come in runs of any order fills the cells of every line at once
+// (ScreenAccumulator) instead; the lines are then encoded in the same order.
 #pragma once
 
 #include "app/settings.h"
@@ -27,7 +29,9 @@ public:
     void convertLines(PictureReader& rows, std::vector<std::uint8_t>& file);
 
 private:
+    void convertRuns(PictureReader& runs, std::vector<std::uint8_t>& file);
     void completeLine(std::uint16_t lineIndex, std::vector<std::uint8_t>& file);
+    void writeLine(std::uint16_t lineIndex, AccumulatorRow& cells, std::vector<std::uint8_t>& file);
 
     const Settings& settings_;
     const Picture& picture_;

@@ -1,9 +1,11 @@
 #include "app/open_picture.h"
 
 #include "bmp/bmp_reader.h"
+#include "gif/gif_reader.h"
 #include "jpeg/jpeg_reader.h"
 #include "picture/picture_signatures.h"
 #include "png/png_reader.h"
+#include "webp/webp_reader.h"
 
 #include <array>
 
@@ -15,8 +17,12 @@ std::unique_ptr<PictureReader> openPicture(ByteSource& input)
     switch (pictureFormOf(std::span(bytes).first(input.readAt(0, bytes)))) {
     case PictureForm::Png: return std::make_unique<PngReader>(input);
     case PictureForm::Jpeg: return std::make_unique<JpegReader>(input);
-    default: return std::make_unique<BmpReader>(input);
+    case PictureForm::Gif: return std::make_unique<GifReader>(input);
+    case PictureForm::Webp: return std::make_unique<WebpReader>(input);
+    case PictureForm::Bmp:
+    case PictureForm::Unknown: break;
     }
+    return std::make_unique<BmpReader>(input);
 }
 
 }  // namespace kavrilo

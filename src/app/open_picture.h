@@ -8,8 +8,9 @@
 
 namespace kavrilo {
 
-// PNG by its 8-byte signature, JPEG by FF D8 FF; everything else is taken for a BMP, whose own
-// tests then refuse what is not one. The reader has parsed and tested the header.
+// PNG by its 8-byte signature, JPEG by FF D8 FF, GIF by "GIF87a" or "GIF89a", WebP by "RIFF" and
+// "WEBP"; everything else is taken for a BMP, whose own tests then refuse what is not one. The
+// reader has parsed and tested the header.
 std::unique_ptr<PictureReader> openPicture(ByteSource& input);
 
 }  // namespace kavrilo

@@ -1,6 +1,7 @@
 #include "jpeg/jpeg_reader.h"
 
 #include "core/failure.h"
+#include "picture/exif_orientation.h"
 #include "picture/opacity.h"
 #include "picture/picture_limits.h"
 
@@ -19,6 +20,9 @@ namespace kavrilo {
 namespace {
 
 constexpr std::size_t WINDOW_BYTES = 4096;
+
+// An EXIF block is an APP1 segment that starts with these bytes.
+constexpr std::array<std::uint8_t, 6> EXIF_SEGMENT_START{'E', 'x', 'i', 'f', 0, 0};
 
 // libjpeg's own error exit ends the process and its messages go to the console; here an error
 // jumps back to the guard of the call that met it and every message is dropped.
@@ -59,6 +63,19 @@ void onMessage(j_common_ptr common, int level)
 }
 
 void onOutput(j_common_ptr) {}
+
+// Called by libjpeg as it reads each row of blocks, from the headers to the end.
+void onProgress(j_common_ptr common)
+{
+    if (reinterpret_cast<j_decompress_ptr>(common)->input_scan_number > JPEG_MAX_SCANS) {
+        onError(common);
+    }
+}
+
+bool meansNoMemory(int code)
+{
+    return code == JERR_OUT_OF_MEMORY || code == JERR_NO_BACKING_STORE;
+}
 
 // The source: the file read forward through a small window. Its end is an error, not the fake
 // end-of-picture marker that libjpeg's own sources insert, so a truncated file is refused.
@@ -108,6 +125,16 @@ void skipInput(j_decompress_ptr decompress, long count)
 
 void termSource(j_decompress_ptr) {}
 
+std::uint8_t nextByte(j_decompress_ptr decompress)
+{
+    jpeg_source_mgr& source = *decompress->src;
+    if (source.bytes_in_buffer == 0) {
+        source.fill_input_buffer(decompress);  // never suspends: the end of the file is an error
+    }
+    --source.bytes_in_buffer;
+    return *source.next_input_byte++;
+}
+
 bool isCmyk(J_COLOR_SPACE space)
 {
     return space == JCS_CMYK || space == JCS_YCCK;
@@ -128,6 +155,9 @@ std::uint8_t lightThrough(std::uint8_t ink, bool inverted)
 
 // One libjpeg decompression. Every call into libjpeg runs under `guarded`, which turns the error
 // jump into a false result; nothing with a destructor lives in the frames that the jump skips.
+// libjpeg's memory manager is told the ceiling of decoder memory: it finds what the coefficients
+// of a progressive picture need from the frame header, and refuses (JERR_NO_BACKING_STORE) before
+// it takes more than the ceiling.
 class JpegDecoder {
 public:
     explicit JpegDecoder(ByteSource& input) : stream_{{}, &input, 0, {}}
@@ -140,6 +170,11 @@ public:
             jpeg_destroy_decompress(&decompress_);
             throw std::bad_alloc();
         }
+        decompress_.mem->max_memory_to_use = static_cast<long>(DECODER_MEMORY_CEILING);
+        progress_.progress_monitor = onProgress;
+        decompress_.progress = &progress_;
+        decompress_.client_data = this;
+        jpeg_set_marker_processor(&decompress_, JPEG_APP0 + 1, readApp1);
         stream_.manager.init_source = initSource;
         stream_.manager.fill_input_buffer = fillInput;
         stream_.manager.skip_input_data = skipInput;
@@ -181,8 +216,39 @@ public:
 
     const jpeg_decompress_struct& info() const { return decompress_; }
     int lastMessage() const { return errors_.manager.msg_code; }
+    // The first EXIF block of the file, without its "Exif\0\0"; empty when there is none.
+    std::span<const std::uint8_t> exif() const { return std::span(exif_).first(exifBytes_); }
+
+    // How a failed step ends the run: an allocation refused, or damage.
+    Message failure() const { return meansNoMemory(lastMessage()) ? Message::NotEnoughMemory : Message::FileReadError; }
 
 private:
+    // The APP1 segments: the first EXIF block is kept, the others are skipped unread, so that
+    // many segments cost no memory. Called from inside libjpeg, so it neither allocates nor
+    // throws; a segment holds at most 65533 bytes.
+    static boolean readApp1(j_decompress_ptr decompress)
+    {
+        auto& decoder = *static_cast<JpegDecoder*>(decompress->client_data);
+        const std::uint32_t high = nextByte(decompress);
+        const std::uint32_t length = high << 8 | nextByte(decompress);
+        std::uint32_t left = length >= 2 ? length - 2 : 0;
+        if (decoder.exifBytes_ == 0 && left > EXIF_SEGMENT_START.size()) {
+            std::array<std::uint8_t, EXIF_SEGMENT_START.size()> start{};
+            for (std::uint8_t& byte : start) {
+                byte = nextByte(decompress);
+            }
+            left -= static_cast<std::uint32_t>(start.size());
+            if (start == EXIF_SEGMENT_START) {
+                for (; decoder.exifBytes_ < left; ++decoder.exifBytes_) {
+                    decoder.exif_[decoder.exifBytes_] = nextByte(decompress);
+                }
+                left = 0;
+            }
+        }
+        decompress->src->skip_input_data(decompress, static_cast<long>(left));
+        return TRUE;
+    }
+
     template <typename Step>
     bool guarded(const Step& step)
     {
@@ -195,22 +261,11 @@ private:
 
     ErrorExit errors_{};
     JpegStream stream_;
+    jpeg_progress_mgr progress_{};
+    std::array<std::uint8_t, 65535> exif_;
+    std::size_t exifBytes_ = 0;
     jpeg_decompress_struct decompress_{};
 };
-
-namespace {
-
-// A step that libjpeg gave up: for want of memory, the shortage that every other allocation
-// reports too, or else for damage.
-[[noreturn]] void failRead(const JpegDecoder& decoder)
-{
-    if (decoder.lastMessage() == JERR_OUT_OF_MEMORY) {
-        throw std::bad_alloc();
-    }
-    fail(Message::FileReadError);
-}
-
-}  // namespace
 
 JpegReader::JpegReader(ByteSource& input) : decoder_(std::make_unique<JpegDecoder>(input))
 {
@@ -224,57 +279,86 @@ JpegReader::JpegReader(ByteSource& input) : decoder_(std::make_unique<JpegDecode
         testPictureSizes(info.image_width, info.image_height);
     }
     if (!headerRead) {
-        if (decoder_->lastMessage() == JERR_BAD_PRECISION) {
-            fail(Message::NotSupportedColorMode);
-        }
-        failRead(*decoder_);
+        fail(decoder_->lastMessage() == JERR_BAD_PRECISION ? Message::NotSupportedColorMode : decoder_->failure());
     }
     if (!isSupported(info.jpeg_color_space)) {
         fail(Message::NotSupportedColorMode);
     }
-    picture_.sizeX = info.image_width;
-    picture_.sizeY = info.image_height;
+    orientation_ = exifOrientation(decoder_->exif());
+    setUprightSize(picture_, orientation_, info.image_width, info.image_height);
     picture_.rowForm = RowForm::RedGreenBlue;
 }
 
 JpegReader::~JpegReader() = default;
 
+// Decoding starts here rather than with the first row: a progressive picture is gathered whole
+// now, so that its memory and its scans are refused before any output exists.
 void JpegReader::prepareRows(std::uint32_t readBytes)
 {
     usedPixels_ = std::min(picture_.sizeX, readBytes / 3);
+    check(decoder_->start());
+    scratch_.resize(std::size_t{decoder_->info().output_width} * decoder_->info().output_components);
+    if (decoder_->info().out_color_space == JCS_CMYK) {
+        light_.resize(3 * std::size_t{decoder_->info().output_width});
+    }
+}
+
+PixelOrder JpegReader::pixelOrder() const
+{
+    return orientation_.isUpright() ? PixelOrder::TopRowFirst : PixelOrder::InRuns;
 }
 
 void JpegReader::readSourceRow(std::uint32_t r, std::span<std::uint8_t> rowBuffer)
 {
-    // Decoding starts with the first row rather than with the header: a progressive picture is
-    // gathered whole at this point.
-    if (scratch_.empty()) {
-        if (!decoder_->start()) {
-            failRead(*decoder_);
-        }
-        scratch_.resize(std::size_t{decoder_->info().output_width} * decoder_->info().output_components);
-    }
     for (; nextRow_ <= r; ++nextRow_) {
-        if (!decoder_->readRow(scratch_.data())) {
-            failRead(*decoder_);
-        }
+        readRow();
     }
-    if (nextRow_ == picture_.sizeY && !decoder_->finish()) {
-        failRead(*decoder_);
+    const std::span<const std::uint8_t> row = redGreenBlue(usedPixels_);
+    std::copy(row.begin(), row.end(), rowBuffer.begin());
+}
+
+void JpegReader::readRuns(PixelRunSink& sink)
+{
+    const std::uint32_t storedSizeX = decoder_->info().image_width;
+    const std::uint32_t storedSizeY = decoder_->info().image_height;
+    TurnedRuns upright(orientation_, storedSizeX, storedSizeY, sink);
+    for (std::uint32_t y = 0; y < storedSizeY; ++y) {
+        readRow();
+        upright.addRun(PixelRun{0, y, 1, 0, storedSizeX}, redGreenBlue(storedSizeX));
     }
+}
+
+void JpegReader::check(bool done) const
+{
+    if (!done) {
+        fail(decoder_->failure());
+    }
+}
+
+// The end of the file is tested once the last row is read.
+void JpegReader::readRow()
+{
+    check(decoder_->readRow(scratch_.data()));
+    if (decoder_->info().output_scanline == decoder_->info().output_height) {
+        check(decoder_->finish());
+    }
+}
+
+std::span<const std::uint8_t> JpegReader::redGreenBlue(std::uint32_t pixels)
+{
     if (decoder_->info().out_color_space != JCS_CMYK) {
-        std::copy_n(scratch_.begin(), 3 * std::size_t{usedPixels_}, rowBuffer.begin());
-        return;
+        return std::span(scratch_).first(3 * std::size_t{pixels});
     }
     const bool inverted = decoder_->info().saw_Adobe_marker != 0;
-    for (std::uint32_t x = 0; x < usedPixels_; ++x) {
+    for (std::uint32_t x = 0; x < pixels; ++x) {
         const std::uint8_t* ink = scratch_.data() + 4 * std::size_t{x};  // cyan, magenta, yellow, black
         const std::uint8_t black = lightThrough(ink[3], inverted);
-        std::uint8_t* out = rowBuffer.data() + 3 * std::size_t{x};
+        std::uint8_t* out = light_.data() + 3 * std::size_t{x};
         out[0] = weighted(lightThrough(ink[0], inverted), black);
         out[1] = weighted(lightThrough(ink[1], inverted), black);
         out[2] = weighted(lightThrough(ink[2], inverted), black);
     }
+    return std::span(light_).first(3 * std::size_t{pixels});
 }
 
 }  // namespace kavrilo

@@ -1,8 +1,11 @@
 // PictureReader: one picture being read. Its header is parsed and tested once, when the reader
-// is made; the rows follow top row first.
+// is made; the rows follow top row first, or, where the form stores them otherwise, every pixel
+// once in runs of any order.
 #pragma once
 
+#include "core/failure.h"
 #include "picture/picture.h"
+#include "picture/pixel_runs.h"
 
 #include <cstdint>
 #include <span>
@@ -12,6 +15,11 @@ namespace kavrilo {
 // The least size of the buffer that rows are read into: more than any 1- or 4-bit row and the
 // word that the fast loops read past its end. Wider rows get a buffer of their own length.
 inline constexpr std::uint32_t ROW_BUFFER_SIZE = 16384;
+
+enum class PixelOrder : std::uint8_t {
+    TopRowFirst,  // readSourceRow
+    InRuns,       // readRuns: interlaced passes, and photos stored turned
+};
 
 class PictureReader {
 public:
@@ -26,6 +34,12 @@ public:
     // Fills the start of rowBuffer with the first readBytes bytes of picture row r (0 = top row)
     // in the picture's row form. Rows are asked for in increasing order.
     virtual void readSourceRow(std::uint32_t r, std::span<std::uint8_t> rowBuffer) = 0;
+
+    virtual PixelOrder pixelOrder() const { return PixelOrder::TopRowFirst; }
+
+    // For PixelOrder::InRuns: hands every pixel of the picture to sink once, in the picture's row
+    // form, and tests the rest of the file as the last row of readSourceRow would.
+    virtual void readRuns(PixelRunSink&) { fail(Message::Unreachable); }
 };
 
 }  // namespace kavrilo

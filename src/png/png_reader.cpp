@@ -1,12 +1,14 @@
 #include "png/png_reader.h"
 
 #include "core/failure.h"
+#include "picture/exif_orientation.h"
 #include "picture/opacity.h"
 #include "picture/picture_limits.h"
 
 #include <algorithm>
 #include <array>
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <png.h>
@@ -44,6 +46,14 @@ std::uint32_t get32be(const std::uint8_t* bytes)
            static_cast<std::uint32_t>(bytes[2]) << 8 | static_cast<std::uint32_t>(bytes[3]);
 }
 
+// libpng's allocations, its zlib's included, go through these, so that a failed one is told
+// apart from damage: libpng reports both as an error.
+png_voidp allocate(png_structp png, png_alloc_size_t size);
+void release(png_structp, png_voidp memory)
+{
+    std::free(memory);
+}
+
 }  // namespace
 
 // One libpng read, from the signature on. Every call into libpng runs under `guarded`, which
@@ -53,7 +63,7 @@ class PngDecoder {
 public:
     explicit PngDecoder(ByteSource& input) : stream_{input}
     {
-        png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning);
+        png_ = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning, this, allocate, release);
         info_ = png_ != nullptr ? png_create_info_struct(png_) : nullptr;
         if (info_ == nullptr) {
             png_destroy_read_struct(&png_, nullptr, nullptr);
@@ -67,23 +77,32 @@ public:
     PngDecoder(const PngDecoder&) = delete;
     PngDecoder& operator=(const PngDecoder&) = delete;
 
-    // Reads the chunks before the pixels and asks for 8-bit RGB or RGBA rows.
+    // Reads the chunks before the pixels and asks for 8-bit RGB or RGBA rows. An interlaced
+    // picture comes pass by pass, each row of a pass holding only that pass's pixels.
     bool start()
     {
         return guarded([this] {
-            png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);  // all but tRNS
+            static const png_byte exifChunk[] = "eXIf";
+            // Every ancillary chunk is skipped unread but tRNS, and eXIf for a photo's orientation.
+            png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+            png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_AS_DEFAULT, exifChunk, 1);
             png_read_info(png_, info_);
             png_set_expand(png_);    // palette to RGB, grey below 8 bits to 8, tRNS to alpha
             png_set_strip_16(png_);  // the high byte of each 16-bit sample
             png_set_gray_to_rgb(png_);
-            passes_ = png_set_interlace_handling(png_);
             png_read_update_info(png_, info_);
             channels_ = png_get_channels(png_, info_);
             rowBytes_ = png_get_rowbytes(png_, info_);
+            interlaced_ = png_get_interlace_type(png_, info_) != PNG_INTERLACE_NONE;
+            png_uint_32 exifBytes = 0;
+            png_bytep exif = nullptr;
+            if (png_get_eXIf_1(png_, info_, &exifBytes, &exif) != 0) {
+                exif_ = std::span<const std::uint8_t>(exif, exifBytes);
+            }
         });
     }
 
-    // One row of one pass; rows of an interlaced picture collect their pixels pass by pass.
+    // The next row: of the picture, or of the current pass.
     bool readRow(std::uint8_t* row)
     {
         return guarded([this, row] { png_read_row(png_, row, nullptr); });
@@ -95,9 +114,13 @@ public:
         return guarded([this] { png_read_end(png_, nullptr); });
     }
 
-    int passes() const { return passes_; }
+    bool interlaced() const { return interlaced_; }
     std::uint32_t channels() const { return channels_; }  // 3, or 4 with alpha
     std::size_t rowBytes() const { return rowBytes_; }
+    std::span<const std::uint8_t> exif() const { return exif_; }
+    bool allocationFailed() const { return allocationFailed_; }
+
+    void noteFailedAllocation() { allocationFailed_ = true; }
 
 private:
     template <typename Step>
@@ -111,12 +134,42 @@ private:
     }
 
     PngStream stream_;
+    bool allocationFailed_ = false;
     png_structp png_ = nullptr;
     png_infop info_ = nullptr;
-    int passes_ = 1;
+    bool interlaced_ = false;
     std::uint32_t channels_ = 3;
     std::size_t rowBytes_ = 0;
+    std::span<const std::uint8_t> exif_;  // owned by libpng's info
 };
+
+namespace {
+
+png_voidp allocate(png_structp png, png_alloc_size_t size)
+{
+    void* memory = std::malloc(size);
+    if (memory == nullptr) {
+        static_cast<PngDecoder*>(png_get_mem_ptr(png))->noteFailedAllocation();
+    }
+    return memory;
+}
+
+// Where the rows of the seven passes of Adam7 interlacing lie: pass rows start at startRow and
+// follow every rowStep rows, their pixels start at startColumn and follow every columnStep pixels.
+struct Pass {
+    std::uint32_t startRow;
+    std::uint32_t startColumn;
+    std::uint32_t rowStep;
+    std::uint32_t columnStep;
+};
+
+Pass passOf(int pass)
+{
+    return Pass{static_cast<std::uint32_t>(PNG_PASS_START_ROW(pass)), static_cast<std::uint32_t>(PNG_PASS_START_COL(pass)),
+                1U << PNG_PASS_ROW_SHIFT(pass), 1U << PNG_PASS_COL_SHIFT(pass)};
+}
+
+}  // namespace
 
 PngReader::PngReader(ByteSource& input)
 {
@@ -126,15 +179,18 @@ PngReader::PngReader(ByteSource& input)
     if (input.readAt(0, start) != start.size() || std::memcmp(start.data() + 12, "IHDR", 4) != 0) {
         fail(Message::FileReadError);
     }
-    picture_.sizeX = get32be(start.data() + 16);
-    picture_.sizeY = get32be(start.data() + 20);
-    picture_.rowForm = RowForm::RedGreenBlue;
-    testPictureSizes(picture_.sizeX, picture_.sizeY);
+    storedSizeX_ = get32be(start.data() + 16);
+    storedSizeY_ = get32be(start.data() + 20);
+    testPictureSizes(storedSizeX_, storedSizeY_);
     decoder_ = std::make_unique<PngDecoder>(input);
-    if (!decoder_->start()) {
-        fail(Message::FileReadError);
-    }
+    check(decoder_->start());
+    orientation_ = exifOrientation(decoder_->exif());
+    setUprightSize(picture_, orientation_, storedSizeX_, storedSizeY_);
+    picture_.rowForm = RowForm::RedGreenBlue;
     scratch_.resize(decoder_->rowBytes());
+    if (decoder_->channels() == 4) {
+        opaque_.resize(3 * std::size_t{storedSizeX_});
+    }
 }
 
 PngReader::~PngReader() = default;
@@ -144,61 +200,68 @@ void PngReader::prepareRows(std::uint32_t readBytes)
     usedPixels_ = std::min(picture_.sizeX, readBytes / 3);
 }
 
+PixelOrder PngReader::pixelOrder() const
+{
+    return decoder_->interlaced() || !orientation_.isUpright() ? PixelOrder::InRuns : PixelOrder::TopRowFirst;
+}
+
 void PngReader::readSourceRow(std::uint32_t r, std::span<std::uint8_t> rowBuffer)
 {
-    if (decoder_->passes() > 1) {
-        if (wholePicture_.empty()) {
-            decodeWholePicture();
+    for (; nextRow_ <= r; ++nextRow_) {
+        readRow();
+    }
+    if (nextRow_ == storedSizeY_) {
+        check(decoder_->finish());
+    }
+    const std::span<const std::uint8_t> row = redGreenBlue(usedPixels_);
+    std::copy(row.begin(), row.end(), rowBuffer.begin());
+}
+
+void PngReader::readRuns(PixelRunSink& sink)
+{
+    TurnedRuns upright(orientation_, storedSizeX_, storedSizeY_, sink);
+    if (!decoder_->interlaced()) {
+        for (std::uint32_t y = 0; y < storedSizeY_; ++y) {
+            readRow();
+            upright.addRun(PixelRun{0, y, 1, 0, storedSizeX_}, redGreenBlue(storedSizeX_));
         }
-        toRedGreenBlue(wholePicture_.data() + std::size_t{r} * usedPixels_ * decoder_->channels(), rowBuffer);
+        check(decoder_->finish());
         return;
     }
-    for (; nextRow_ <= r; ++nextRow_) {
-        if (!decoder_->readRow(scratch_.data())) {
-            fail(Message::FileReadError);
+    for (int pass = 0; pass < PNG_INTERLACE_ADAM7_PASSES; ++pass) {
+        const Pass where = passOf(pass);
+        const std::uint32_t rows = PNG_PASS_ROWS(storedSizeY_, pass);
+        const std::uint32_t columns = PNG_PASS_COLS(storedSizeX_, pass);
+        // libpng skips the passes that hold no pixel of a small picture, and so does this loop.
+        for (std::uint32_t i = 0; columns != 0 && i < rows; ++i) {
+            readRow();
+            const PixelRun run{where.startColumn, where.startRow + i * where.rowStep,
+                               static_cast<std::int32_t>(where.columnStep), 0, columns};
+            upright.addRun(run, redGreenBlue(columns));
         }
     }
-    if (nextRow_ == picture_.sizeY && !decoder_->finish()) {
-        fail(Message::FileReadError);
-    }
-    toRedGreenBlue(scratch_.data(), rowBuffer);
+    check(decoder_->finish());
 }
 
-void PngReader::decodeWholePicture()
+void PngReader::check(bool done) const
 {
-    // Each pass adds its pixels to the row it is given, so every row is carried from pass to
-    // pass; only its used part is kept in between.
-    const std::size_t keptBytes = std::size_t{usedPixels_} * decoder_->channels();
-    wholePicture_.assign(std::size_t{picture_.sizeY} * keptBytes, 0);
-    for (int pass = 0; pass < decoder_->passes(); ++pass) {
-        for (std::uint32_t y = 0; y < picture_.sizeY; ++y) {
-            std::uint8_t* kept = wholePicture_.data() + std::size_t{y} * keptBytes;
-            std::copy_n(kept, keptBytes, scratch_.begin());
-            if (!decoder_->readRow(scratch_.data())) {
-                fail(Message::FileReadError);
-            }
-            std::copy_n(scratch_.begin(), keptBytes, kept);
-        }
-    }
-    if (!decoder_->finish()) {
-        fail(Message::FileReadError);
+    if (!done) {
+        fail(decoder_->allocationFailed() ? Message::NotEnoughMemory : Message::FileReadError);
     }
 }
 
-void PngReader::toRedGreenBlue(const std::uint8_t* decoded, std::span<std::uint8_t> rowBuffer) const
+void PngReader::readRow()
+{
+    check(decoder_->readRow(scratch_.data()));
+}
+
+std::span<const std::uint8_t> PngReader::redGreenBlue(std::uint32_t pixels)
 {
     if (decoder_->channels() == 3) {
-        std::copy_n(decoded, 3 * std::size_t{usedPixels_}, rowBuffer.begin());
-        return;
+        return std::span(scratch_).first(3 * std::size_t{pixels});
     }
-    for (std::uint32_t x = 0; x < usedPixels_; ++x) {
-        const std::uint8_t* in = decoded + 4 * std::size_t{x};
-        std::uint8_t* out = rowBuffer.data() + 3 * std::size_t{x};
-        // onto black
-        out[0] = weighted(in[0], in[3]);
-        out[1] = weighted(in[1], in[3]);
-        out[2] = weighted(in[2], in[3]);
-    }
+    layOntoBlack(scratch_.data(), pixels, opaque_.data());
+    return std::span(opaque_).first(3 * std::size_t{pixels});
 }
 
 }  // namespace kavrilo

@@ -1,10 +1,11 @@
 // PNG pictures, read with libpng. Every colour type and depth arrives as 8-bit RGB: the palette
 // expanded, grey repeated into red, green and blue, 16-bit samples cut to their high byte,
 // transparency (an alpha channel or tRNS) composited onto black; gamma, colour profiles and the
-// other ancillary chunks are ignored.
+// other ancillary chunks are ignored, except the orientation in an eXIf chunk before the pixels.
 #pragma once
 
 #include "io/byte_source.h"
+#include "picture/orientation.h"
 #include "picture/picture_reader.h"
 
 #include <cstdint>
@@ -16,10 +17,12 @@ namespace kavrilo {
 
 class PngDecoder;
 
-// Streams the rows: each is decoded once. An interlaced picture is decoded whole at the first
-// row, since its passes spread every row over the whole file; only the pixels that the
-// conversion uses are kept. A damaged or truncated stream ends the run with "File read error.";
-// so does a damaged end of the file, once the last row has been read.
+// Streams the rows: each is decoded once, in a few rows of memory. The passes of an interlaced
+// picture, which spread every row over the whole file, are handed out as they come, each pass row
+// a run of every second, fourth or eighth pixel; so are the rows of a picture that its eXIf
+// orientation turns. A damaged or truncated stream ends the run with "File read error."; so does
+// a damaged end of the file, once the last row has been read. An allocation that libpng cannot
+// make ends it with "Not enough memory.".
 class PngReader : public PictureReader {
 public:
     // The size tests on the IHDR chunk, then libpng's reading of every chunk before the pixels.
@@ -32,16 +35,23 @@ public:
     const Picture& picture() const override { return picture_; }
     void prepareRows(std::uint32_t readBytes) override;
     void readSourceRow(std::uint32_t r, std::span<std::uint8_t> rowBuffer) override;
+    PixelOrder pixelOrder() const override;
+    void readRuns(PixelRunSink& sink) override;
 
 private:
-    void decodeWholePicture();
-    void toRedGreenBlue(const std::uint8_t* decoded, std::span<std::uint8_t> rowBuffer) const;
+    void check(bool done) const;
+    void readRow();
+    // The first `pixels` decoded pixels of the row last read, as red-green-blue.
+    std::span<const std::uint8_t> redGreenBlue(std::uint32_t pixels);
 
     Picture picture_;
+    std::uint32_t storedSizeX_ = 0;
+    std::uint32_t storedSizeY_ = 0;
+    Orientation orientation_;
     std::unique_ptr<PngDecoder> decoder_;
-    std::uint32_t usedPixels_ = 0;            // the pixels at the start of each row that are read
-    std::vector<std::uint8_t> scratch_;       // one decoded row of the whole width
-    std::vector<std::uint8_t> wholePicture_;  // interlaced: the used pixels of every row
+    std::uint32_t usedPixels_ = 0;      // the pixels at the start of each row that are read
+    std::vector<std::uint8_t> scratch_;  // one decoded row of the whole width
+    std::vector<std::uint8_t> opaque_;   // that row composited onto black, when it has alpha
     std::uint32_t nextRow_ = 0;
 };
 

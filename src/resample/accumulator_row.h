@@ -26,6 +26,24 @@ struct PixelSum {
         ++count;
     }
 
+    // The same sample added that many times.
+    void add(Colour colour, std::uint32_t samples)
+    {
+        red += colour.red * samples;
+        green += colour.green * samples;
+        blue += colour.blue * samples;
+        count = static_cast<std::uint16_t>(count + samples);
+    }
+
+    // The samples of another sum, each added that many times.
+    void add(const PixelSum& other, std::uint32_t times)
+    {
+        red += other.red * times;
+        green += other.green * times;
+        blue += other.blue * times;
+        count = static_cast<std::uint16_t>(count + other.count * times);
+    }
+
     friend bool operator==(const PixelSum&, const PixelSum&) = default;
 };
 

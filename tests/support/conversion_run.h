@@ -21,7 +21,8 @@ Settings conversionSettings(std::uint8_t mode, std::uint8_t quality = 1);
 Converted convertToScreenFile(const Settings& settings, const std::vector<std::uint8_t>& picture);
 
 // The colour of every pixel of every row, top row first, as the row source delivers them and
-// accumulateRow reads them.
+// accumulateRow reads them, or as the runs of a reader that hands them out in runs place them
+// (each pixel exactly once).
 std::vector<Colour> pictureColours(const std::vector<std::uint8_t>& picture);
 
 }  // namespace kavrilo

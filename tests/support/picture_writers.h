@@ -1,5 +1,6 @@
-// Fixture writers for the input formats: PNG through libpng, JPEG through libjpeg, and the BMP
-// variants (top-down rows, run-length-encoded pixel data) made from a plain BmpBuilder file.
+// Fixture writers for the input formats: PNG through libpng, JPEG through libjpeg, GIF through
+// giflib, WebP through libwebp and its muxer, EXIF blocks by hand, and the BMP variants
+// (top-down rows, run-length-encoded pixel data) made from a plain BmpBuilder file.
 #pragma once
 
 #include <array>
@@ -24,7 +25,7 @@ struct PngPicture {
     std::vector<Colour> palette;
     std::vector<std::uint8_t> paletteAlpha;                 // tRNS of a palette picture
     std::optional<std::array<std::uint16_t, 3>> transparent;  // tRNS of grey (first value) or RGB
-    std::vector<std::uint16_t> samples;                     // top row first, every channel of a pixel
+    std::vector<std::uint16_t> samples;                     // top row first, every channel of a pixel; none: all 0
 };
 
 std::vector<std::uint8_t> writePng(const PngPicture& picture);
@@ -47,13 +48,85 @@ struct JpegPicture {
     bool progressive = false;
     int quality = 90;
     std::vector<std::uint8_t> samples;  // top row first
+    bool fullChroma = false;            // colour: chroma sampled at every pixel, not every second
 };
 
 std::vector<std::uint8_t> writeJpeg(const JpegPicture& picture);
 
+// A progressive JPEG whose scans each code their coefficients whole (one DC scan, then one AC scan
+// a component), the last scan written `repeats` more times: every repeat decodes to the same
+// coefficients, so the picture stays the same whatever the count.
+std::vector<std::uint8_t> writeJpegWithRepeatedScan(JpegPicture picture, int repeats);
+
+// The JPEG with other sizes in its frame header (SOF0 or SOF2), its scans left as they are.
+std::vector<std::uint8_t> withJpegSizes(std::vector<std::uint8_t> jpeg, std::uint16_t width, std::uint16_t height);
+
+// The JPEG with an APP1 segment holding the EXIF block right after its start marker.
+std::vector<std::uint8_t> withJpegExif(std::vector<std::uint8_t> jpeg, const std::vector<std::uint8_t>& block);
+
 // The samples that libjpeg decodes: red, green, blue for grey and colour pictures, the stored
 // four values for CMYK ones. Top row first.
 std::vector<std::uint8_t> decodeJpeg(const std::vector<std::uint8_t>& jpeg);
+
+// An EXIF block (a TIFF structure, as cameras write it: a few entries before and after the
+// orientation entry, and a second directory) in either byte order, with orientation `value`.
+std::vector<std::uint8_t> exifBlock(std::uint16_t value, bool bigEndian = false);
+
+struct GifFrame {
+    std::uint32_t left = 0;
+    std::uint32_t top = 0;
+    std::uint32_t width = 1;
+    std::uint32_t height = 1;
+    bool interlaced = false;
+    std::vector<Colour> localTable;  // 2, 4, ... 256 entries, or none
+    int transparentIndex = -1;       // a graphic control block when 0 or more
+    std::vector<std::uint8_t> indexes;  // top row first; none: all 0
+};
+
+struct GifPicture {
+    std::uint32_t screenWidth = 1;
+    std::uint32_t screenHeight = 1;
+    std::vector<Colour> globalTable;  // 2, 4, ... 256 entries, or none
+    std::vector<GifFrame> frames;
+};
+
+std::vector<std::uint8_t> writeGif(const GifPicture& picture);
+
+struct WebpPicture {
+    std::uint32_t width = 1;
+    std::uint32_t height = 1;
+    bool lossless = false;
+    bool alpha = false;
+    std::vector<std::uint8_t> samples;  // red, green, blue (and alpha) of every pixel, top row first
+};
+
+std::vector<std::uint8_t> writeWebp(const WebpPicture& picture);
+
+struct WebPSize {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
+WebPSize webpSize(const std::vector<std::uint8_t>& webp);
+
+// What libwebp decodes: red, green, blue (and alpha, when it has any) of every pixel.
+std::vector<std::uint8_t> decodeWebp(const std::vector<std::uint8_t>& webp);
+
+// A simple lossless WebP with other sizes in its bitstream header, its pixels left as they are.
+std::vector<std::uint8_t> withLosslessWebpSizes(std::vector<std::uint8_t> webp, std::uint32_t width, std::uint32_t height);
+
+// The WebP with an EXIF chunk holding the block.
+std::vector<std::uint8_t> withWebpExif(const std::vector<std::uint8_t>& webp, const std::vector<std::uint8_t>& block);
+
+struct WebpFrame {
+    std::vector<std::uint8_t> webp;  // a still WebP file
+    std::uint32_t left = 0;          // even
+    std::uint32_t top = 0;           // even
+};
+
+// An animation over a canvas of that size.
+std::vector<std::uint8_t> writeWebpAnimation(std::uint32_t canvasWidth, std::uint32_t canvasHeight,
+                                             const std::vector<WebpFrame>& frames);
 
 // A plain bottom-up BMP stored top-down: the rows reversed and biHeight negated.
 std::vector<std::uint8_t> storedTopDown(std::vector<std::uint8_t> bmp);

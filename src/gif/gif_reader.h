@@ -1,0 +1,71 @@
+// GIF pictures, read with giflib: the first frame laid over the logical screen, as browsers show a
+// GIF that they do not animate. The pixels the frame leaves uncovered and its transparent ones
+// are black; its colour table is its own (local) or the file's (global), and indexes past the
+// table are black. A first frame that reaches past the logical screen widens it, as browsers do.
+//
+// The rows are palette indexes, the frame's table with black at the transparent index, and
+// uncovered pixels take a black index (the transparent one, one past the table, or a black entry).
+// A full table without black leaves none: then the rows are red-green-blue, read through it.
+#pragma once
+
+#include "io/byte_source.h"
+#include "picture/frame_area.h"
+#include "picture/picture_reader.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+struct GifFileType;
+
+namespace kavrilo {
+
+struct GifStream {
+    ByteSource& input;
+    std::uint64_t offset = 0;
+};
+
+// Streams the rows of the frame, each decoded once, in a few rows of memory; an interlaced
+// frame, whose rows come in four passes, is handed out in runs. Nothing after the first frame is
+// read. A damaged or truncated file ends the run with "File read error.", an allocation that
+// giflib cannot make with "Not enough memory.".
+struct GifFileCloser {
+    void operator()(GifFileType* gif) const;
+};
+
+class GifReader : public PictureReader {
+public:
+    // Reads the logical screen, the blocks before the first frame and the frame's header, and
+    // tests the sizes.
+    explicit GifReader(ByteSource& input);
+
+    const Picture& picture() const override { return picture_; }
+    void prepareRows(std::uint32_t readBytes) override;
+    void readSourceRow(std::uint32_t r, std::span<std::uint8_t> rowBuffer) override;
+    PixelOrder pixelOrder() const override;
+    void readRuns(PixelRunSink& sink) override;
+
+private:
+    void check(int result) const;
+    void readFirstFrameHeader();
+    void choosePalette(int transparentIndex);
+    // The first `pixels` pixels of picture row y, in the row form; row y of the frame, when it
+    // holds one, has been read last.
+    std::span<const std::uint8_t> pictureRow(std::uint32_t y, std::uint32_t pixels);
+
+    GifStream stream_;
+    std::unique_ptr<GifFileType, GifFileCloser> gif_;
+    Picture picture_;
+    FrameArea frame_;
+    bool interlaced_ = false;
+    std::uint8_t blackIndex_ = 0;              // indexed rows
+    std::vector<std::uint8_t> frameRow_;       // one row of the frame's indexes
+    std::vector<std::uint8_t> frameColours_;   // that row read through the table, for RGB rows
+    std::vector<std::uint8_t> row_;            // one row of the picture
+    std::uint32_t usedPixels_ = 0;
+    std::uint32_t nextFrameRow_ = 0;
+};
+
+}  // namespace kavrilo

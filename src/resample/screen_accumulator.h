@@ -1,0 +1,54 @@
+// ScreenAccumulator: the cells of every line of the screen at once, for pictures whose pixels do
+// not arrive row by row from the top. Each cell is a sum, and a sum does not depend on the order
+// of its terms: a pixel is added, wherever it arrives from, into each cell that the two
+// SampleMaps give for its column and its row, as often as the two steppers together sample it
+// there. Once every pixel has been added, the cells hold what the line loop would have left in
+// them line by line; the lines are then encoded in order.
+//
+// A run lies along a row (or a column), whose lines (or cells) are the same for all its pixels. So
+// its pixels are first summed into a strip of one sum per cell (or per line), consecutive pixels
+// of the same cell in a local sum; the strip is then added, times the samples of each, into the
+// lines (or cells) of the row (or column).
+//
+// The cells of 212 lines of 256 take 868 KiB, whatever the size of the picture.
+#pragma once
+
+#include "core/screen_geometry.h"
+#include "picture/picture.h"
+#include "picture/pixel_runs.h"
+#include "resample/accumulator_row.h"
+#include "resample/sample_map.h"
+#include "resample/scale_plan.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace kavrilo {
+
+class ScreenAccumulator : public PixelRunSink {
+public:
+    ScreenAccumulator(const Picture& picture, const ScalePlan& plan);
+
+    // Adds the pixels of a run that lies inside the picture; a run reaching outside it is a fault
+    // of its reader.
+    void addRun(const PixelRun& run, std::span<const std::uint8_t> pixels) override;
+
+    AccumulatorRow& line(std::uint16_t index) { return lines_[index]; }
+
+private:
+    template <RowForm FORM>
+    void sumIntoStrip(const SampleMap& along, std::uint32_t start, std::int32_t step, std::uint32_t count,
+                      std::span<const std::uint8_t> pixels);
+
+    const Picture& picture_;
+    SampleMap columns_;
+    SampleMap rows_;
+    std::vector<AccumulatorRow> lines_;
+    std::array<PixelSum, LINE_BYTES> strip_{};  // a run's sums by cell, or by line
+    std::uint32_t stripFrom_ = 0;               // the strip's entries in use
+    std::uint32_t stripTo_ = 0;
+};
+
+}  // namespace kavrilo

@@ -84,7 +84,7 @@ TEST(UsageText, ShowsTheProgramNameAfterTheLastColonOrBackslash)
 
 TEST(HelpAndVersion, AnswerBeforeAnyOptionIsTestedAndSucceed)
 {
-    const Outcome help = parse({"/Q9", "--help"});
+    const Outcome help = parse({"/Q0", "--help"});
     EXPECT_EQ(help.exitText, usageFor("kavrilo"));
     EXPECT_EQ(help.exitStatus, 0);
 
@@ -130,13 +130,13 @@ TEST(Options, BadOnesEndTheRunAtTheFirstOne)
         {{"//"}, "Bad Option '//'."},
         {{"/Q"}, "Bad Option '/Q'."},
         {{"/Q0"}, "Bad Option '/Q0'."},
-        {{"/Q7"}, "Bad Option '/Q7'."},
+        {{"/Q10"}, "Bad Option '/Q10'."},
         {{"/M4"}, "Bad Option '/M4'."},
         {{"/Q12"}, "Bad Option '/Q12'."},
         {{"/QA"}, "Bad Option '/QA'."},
         {{"/M2/Q3"}, "Bad Option '/M2/Q3'."},
         {{"/Z0"}, "Bad Option '/Z0'."},
-        {{"PIC.BMP", "/Q9", "/M9"}, "Bad Option '/Q9'."},
+        {{"PIC.BMP", "/Q0", "/M9"}, "Bad Option '/Q0'."},
         {{"/home/x.bmp"}, "Bad Option '/home/x.bmp'."},
         {{"PIC", "/M4"}, "Bad Option '/M4'."},  // options are tested before the file name
     };
@@ -159,6 +159,10 @@ TEST(FileNames, DeriveTheOutputNameFromTheFinalQuality)
         {{"PIC.BMP", "/Q4"}, "PIC.BMP", "PIC.SCC"},
         {{"/Q4", "PIC.BMP"}, "PIC.BMP", "PIC.SCC"},
         {{"/Q6", "/Q3", "PIC.BMP"}, "PIC.BMP", "PIC.SC8"},
+        {{"/Q7", "PIC.BMP"}, "PIC.BMP", "PIC.SC8"},
+        {{"/q8", "PIC.BMP"}, "PIC.BMP", "PIC.SCC"},
+        {{"PIC.BMP", "/Q9"}, "PIC.BMP", "PIC.SCC"},
+        {{"/Q9", "/Q7", "PIC.BMP"}, "PIC.BMP", "PIC.SC8"},
         {{"photo.bmp"}, "photo.bmp", "photo.SC8"},
         {{".BMP"}, ".BMP", ".SC8"},
         {{"A.B.C"}, "A.B.C", "A.SC8"},

@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include "core/failure.h"
+#include "encode/qualities.h"
 
 #include <vector>
 
@@ -57,9 +58,7 @@ void applyOption(Settings& settings, std::string_view argument)
     switch (argument[1]) {
     case 'Q':
     case 'q':
-        if (value > 6) {
-            fail(Message::BadOption, argument);
-        }
+        static_assert(LAST_QUALITY == 9, "every digit names a quality");
         settings.quality = value;
         break;
     case 'D':
@@ -131,7 +130,7 @@ void setFileNames(Settings& settings, std::string_view name)
         fail(Message::BadFilename);
     }
     std::string output(name);
-    output.replace(output.size() - 3, 3, settings.quality <= 3 ? "SC8" : "SCC");
+    output.replace(output.size() - 3, 3, screenOfQuality(settings.quality) == Screen::Sc8 ? "SC8" : "SCC");
     settings.outputName = std::move(output);
 }
 

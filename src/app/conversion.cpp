@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <optional>
+#include <system_error>
 #include <thread>
 
 namespace kavrilo {
@@ -64,14 +66,19 @@ void Conversion::readLines(PictureReader& rows, HandOn handOn)
 
 void Conversion::convertLines(PictureReader& rows, std::vector<std::uint8_t>& file)
 {
-    if (!encodesBesideReading(settings_.quality)) {
-        readLines(rows, [&](std::uint16_t lineIndex, AccumulatorRow& cells) { writeLine(lineIndex, cells, file); });
+    if (encodesBesideReading(settings_.quality) && convertOnTwoThreads(rows, file)) {
         return;
     }
+    readLines(rows, [&](std::uint16_t lineIndex, AccumulatorRow& cells) { writeLine(lineIndex, cells, file); });
+}
+
+bool Conversion::convertOnTwoThreads(PictureReader& rows, std::vector<std::uint8_t>& file)
+{
     LineHandOver handOver;
     std::exception_ptr encodingFailure;
-    {
-        const EncodingThread encoding(handOver, [&] {
+    std::optional<EncodingThread> encoding;
+    try {
+        encoding.emplace(handOver, [&] {
             try {
                 std::uint16_t lineIndex = 0;
                 for (AccumulatorRow* cells = handOver.take(); cells != nullptr; cells = handOver.take()) {
@@ -82,11 +89,15 @@ void Conversion::convertLines(PictureReader& rows, std::vector<std::uint8_t>& fi
                 handOver.close();
             }
         });
-        readLines(rows, [&](std::uint16_t, const AccumulatorRow& cells) { handOver.put(cells); });
+    } catch (const std::system_error&) {
+        return false;  // the system has no thread to spare
     }
+    readLines(rows, [&](std::uint16_t, const AccumulatorRow& cells) { handOver.put(cells); });
+    encoding.reset();
     if (encodingFailure) {
         std::rethrow_exception(encodingFailure);
     }
+    return true;
 }
 
 void Conversion::writeLine(std::uint16_t lineIndex, AccumulatorRow& cells, std::vector<std::uint8_t>& file)

@@ -35,6 +35,10 @@ private:
     template <typename HandOn>
     void readLines(PictureReader& rows, HandOn handOn);
 
+    // The lines encoded on a second thread while this one reads; false, before anything is read,
+    // when no thread can be started, so that the lines are encoded on this one instead.
+    bool convertOnTwoThreads(PictureReader& rows, std::vector<std::uint8_t>& file);
+
     // Encodes one line and appends it to the file.
     void writeLine(std::uint16_t lineIndex, AccumulatorRow& cells, std::vector<std::uint8_t>& file);
 

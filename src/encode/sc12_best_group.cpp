@@ -73,6 +73,12 @@ int blueNumeratorOffset(int j, int k)
     return yjkBlueNumerator(0, j, k);
 }
 
+// From .. to, both included.
+struct IndexRange {
+    int from = 0;
+    int to = 0;
+};
+
 // A channel's squared error for every 8-bit target, by the unlimited level (red and green) or
 // by the blue numerator, the limit and the division already done, as the machine shows them.
 struct ErrorTables {
@@ -81,15 +87,11 @@ struct ErrorTables {
     static constexpr int NUMERATOR_OFFSET = 96;  // 5Y + 2 - 2J - K: -91 .. 253
     static constexpr int NUMERATORS = NUMERATOR_OFFSET + 256;
 
-    struct Least {
-        int from = 0;  // the first and last index, unoffset, where a table is least
-        int to = 0;
-    };
-
     std::array<std::array<std::uint16_t, LEVELS>, 256> byLevel{};
     std::array<std::array<std::uint16_t, NUMERATORS>, 256> byBlueNumerator{};
-    std::array<Least, 256> leastLevels{};
-    std::array<Least, 256> leastNumerators{};
+    // Where each table is least, by unlimited level or numerator.
+    std::array<IndexRange, 256> leastLevels{};
+    std::array<IndexRange, 256> leastNumerators{};
 
     ErrorTables()
     {
@@ -110,7 +112,7 @@ struct ErrorTables {
     }
 
     template <std::size_t N>
-    static Least leastRange(const std::array<std::uint16_t, N>& table, int offset)
+    static IndexRange leastRange(const std::array<std::uint16_t, N>& table, int offset)
     {
         const std::uint16_t least = *std::min_element(table.begin(), table.end());
         const auto first = std::find(table.begin(), table.end(), least);
@@ -129,8 +131,8 @@ struct ChromaBlock {
     int j0, j1, k0, k1;
 };
 
-// Channel indexes of PixelCosts::limitedError: red, green, blue, each at level 0 and at 31.
-enum Limited { RED_LOW, RED_HIGH, GREEN_LOW, GREEN_HIGH, BLUE_LOW, BLUE_HIGH, LIMITED_CASES };
+// The cases of PixelCosts::limitedError: red, green, blue, each at level 0 and at 31.
+constexpr int LIMITED_CASES = 6;
 
 // One target pixel's view of the tables.
 class PixelCosts {
@@ -146,8 +148,8 @@ public:
         redLeast_ = tables.leastLevels[target.red];
         greenLeast_ = tables.leastLevels[target.green];
         blueLeast_ = tables.leastNumerators[target.blue];
-        limitedError_ = {red_[0],   red_[TOP_LEVEL],   green_[0],
-                         green_[TOP_LEVEL], blue_[0], blue_[4 * TOP_LEVEL]};
+        // Blue's level 31 is the numerator 4 x 31.
+        limitedError_ = {red_[0], red_[TOP_LEVEL], green_[0], green_[TOP_LEVEL], blue_[0], blue_[4 * TOP_LEVEL]};
         leastLimitedError_ = *std::min_element(limitedError_.begin(), limitedError_.end());
         redMinusGreen_ = target.red - target.green;
         blueAgainstRest_ = 8.0 * target.blue - 5.0 * target.red - 5.0 * target.green;
@@ -171,18 +173,18 @@ public:
         // near end when no Y reaches it).
         const auto limitedToY = [](int low, int high) {
             if (high < 0) {
-                return ErrorTables::Least{0, 0};
+                return IndexRange{0, 0};
             }
             if (low > TOP_LEVEL) {
-                return ErrorTables::Least{TOP_LEVEL, TOP_LEVEL};
+                return IndexRange{TOP_LEVEL, TOP_LEVEL};
             }
-            return ErrorTables::Least{std::max(low, 0), std::min(high, TOP_LEVEL)};
+            return IndexRange{std::max(low, 0), std::min(high, TOP_LEVEL)};
         };
-        const ErrorTables::Least redYs = limitedToY(redLeast_.from - block.j1, redLeast_.to - block.j0);
-        const ErrorTables::Least greenYs = limitedToY(greenLeast_.from - block.k1, greenLeast_.to - block.k0);
+        const IndexRange redYs = limitedToY(redLeast_.from - block.j1, redLeast_.to - block.j0);
+        const IndexRange greenYs = limitedToY(greenLeast_.from - block.k1, greenLeast_.to - block.k0);
         const int blueLow = ceilDivide(blueLeast_.from - t1, 5);
         const int blueHigh = floorDivide(blueLeast_.to - t0, 5);
-        ErrorTables::Least blueYs;
+        IndexRange blueYs;
         if (blueLow > blueHigh && blueHigh >= 0 && blueLow <= TOP_LEVEL) {
             // The window steps over the least numerators: the best Y is one of the two beside.
             const auto blueAt = [&](int y) { return blue_[std::clamp(blueLeast_.from, 5 * y + t0, 5 * y + t1)]; };
@@ -240,7 +242,7 @@ private:
     const std::uint16_t* red_ = nullptr;    // by level
     const std::uint16_t* green_ = nullptr;  // by level
     const std::uint16_t* blue_ = nullptr;   // by numerator
-    ErrorTables::Least redLeast_, greenLeast_, blueLeast_;
+    IndexRange redLeast_, greenLeast_, blueLeast_;
     std::array<int, LIMITED_CASES> limitedError_{};
     int leastLimitedError_ = 0;
     double redMinusGreen_ = 0;    // r - g

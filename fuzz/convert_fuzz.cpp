@@ -16,6 +16,7 @@
 #include "core/bsave_header.h"
 #include "core/failure.h"
 #include "core/screen_geometry.h"
+#include "encode/qualities.h"
 #include "io/byte_source.h"
 
 #include <algorithm>
@@ -33,7 +34,7 @@ using namespace kavrilo;
 
 namespace {
 
-constexpr int QUALITIES = 6;
+constexpr int QUALITIES = LAST_QUALITY;
 constexpr std::size_t EXTENDED_PICTURE_BYTES = std::size_t{256} << 10;
 
 void require(bool condition, const char* what)
@@ -151,6 +152,19 @@ std::uint64_t addedPixels(const Settings& settings, PreparedPicture& prepared)
     return rows * prepared.picture().sizeX;
 }
 
+// /Q7 to /Q9 search the machine's colours for every pixel of the screen, some 0.2 s a full screen
+// under the sanitizers, far more than the other qualities, and their work depends on the picture
+// only through the averages. Beyond this many screen pixels they are left out; smaller screens
+// still try them at every width and at every line count, though not both at once.
+constexpr std::uint32_t SEARCHING_ENCODER_BUDGET = 4096;
+
+bool tooLongToEncode(const Settings& settings, const PreparedPicture& prepared)
+{
+    const ScalePlan& plan = prepared.plan();
+    return encodesBesideReading(settings.quality) &&
+           std::uint32_t{plan.outWidth} * plan.outLines > SEARCHING_ENCODER_BUDGET;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -191,7 +205,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             return 0;
         }
     }
-    if (addedPixels(settings, *prepared) > PIXEL_BUDGET) {
+    if (addedPixels(settings, *prepared) > PIXEL_BUDGET || tooLongToEncode(settings, *prepared)) {
         return 0;
     }
 

@@ -86,7 +86,7 @@ TEST(UsageText, ShowsTheProgramNameAfterTheLastColonOrBackslash)
 
 TEST(HelpAndVersion, AnswerBeforeAnyOptionIsTestedAndSucceed)
 {
-    const Outcome help = parse({"/Q9", "--help"});
+    const Outcome help = parse({"/Q0", "--help"});
     EXPECT_EQ(help.exitText, usageFor("kavrilo"));
     EXPECT_EQ(help.exitStatus, 0);
 
@@ -139,14 +139,13 @@ TEST(Options, BadOnesEndTheRunAtTheFirstOne)
         {{"//"}, "Bad Option '//'."},
         {{"/Q"}, "Bad Option '/Q'."},
         {{"/Q0"}, "Bad Option '/Q0'."},
-        {{"/Q7"}, "Bad Option '/Q7'."},
+        {{"/Q10"}, "Bad Option '/Q10'."},
         {{"/M4"}, "Bad Option '/M4'."},
         {{"/Q12"}, "Bad Option '/Q12'."},
         {{"/QA"}, "Bad Option '/QA'."},
         {{"/M2/Q3"}, "Bad Option '/M2/Q3'."},
         {{"/Z0"}, "Bad Option '/Z0'."},
-        {{"/Q10"}, "Bad Option '/Q10'."},
-        {{"PIC.BMP", "/Q9", "/M9"}, "Bad Option '/Q9'."},
+        {{"PIC.BMP", "/Q0", "/M9"}, "Bad Option '/Q0'."},
         {{"/no-such-directory/x.bmp"}, "Bad Option '/no-such-directory/x.bmp'."},
         {{"PIC", "/M4"}, "Bad Option '/M4'."},  // options are tested before the file name
         {{"A.BMP", "B.BMP", "C.BMP", "/M4"}, "Bad Option '/M4'."},
@@ -170,6 +169,10 @@ TEST(FileNames, DeriveTheOutputNameFromTheFinalQuality)
         {{"PIC.BMP", "/Q4"}, "PIC.BMP", "PIC.SCC"},
         {{"/Q4", "PIC.BMP"}, "PIC.BMP", "PIC.SCC"},
         {{"/Q6", "/Q3", "PIC.BMP"}, "PIC.BMP", "PIC.SC8"},
+        {{"/Q7", "PIC.BMP"}, "PIC.BMP", "PIC.SC8"},
+        {{"/q8", "PIC.BMP"}, "PIC.BMP", "PIC.SCC"},
+        {{"PIC.BMP", "/Q9"}, "PIC.BMP", "PIC.SCC"},
+        {{"/Q9", "/Q7", "PIC.BMP"}, "PIC.BMP", "PIC.SC8"},
         {{"photo.bmp"}, "photo.bmp", "photo.SC8"},
         {{"PIC.BMP", "OUT.DAT", "/Q5"}, "PIC.BMP", "OUT.DAT"},
         {{"-Q2.bmp"}, "-Q2.bmp", "-Q2.SC8"},

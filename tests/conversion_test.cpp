@@ -1,4 +1,6 @@
 #include "app/conversion.h"
+#include "core/failure.h"
+#include "core/messages.h"
 #include "resample/row_walk.h"
 #include "support/bmp_builder.h"
 #include "support/conversion_run.h"
@@ -153,6 +155,79 @@ TEST(Conversion, ProgressTextCountsTheLinesWritten)
         CaptureStdout();
         Conversion(settings, rows.picture(), plan).convertLines(rows, file);
         EXPECT_EQ(GetCapturedStdout(), "");
+    }
+}
+
+// IndexedRows that fail at one row, as a damaged stream does part way through a picture.
+class FailingRows : public IndexedRows {
+public:
+    FailingRows(std::uint32_t sizeY, std::uint32_t failingRow) : IndexedRows(sizeY), failingRow_(failingRow) {}
+
+    void readSourceRow(std::uint32_t r, std::span<std::uint8_t> rowBuffer) override
+    {
+        if (r == failingRow_) {
+            fail(Message::FileReadError);
+        }
+        IndexedRows::readSourceRow(r, rowBuffer);
+    }
+
+private:
+    std::uint32_t failingRow_;
+};
+
+// Whether the lines are encoded on the reading thread (/Q1 to /Q6) or beside it (/Q7 to /Q9),
+// the lines finished before a reader fails are written and counted, and the failure goes on.
+TEST(Conversion, AReaderFailurePartWayEndsEveryQualityAlike)
+{
+    ScalePlan plan;
+    plan.outWidth = 1;
+    plan.outLines = 60;
+    plan.readBytes = 4;
+    const auto run = [&](std::uint8_t quality) {
+        Settings settings;
+        settings.quality = quality;
+        settings.showProgress = 1;
+        FailingRows rows(60, 45);
+        std::vector<std::uint8_t> file;
+        CaptureStdout();
+        try {
+            Conversion(settings, rows.picture(), plan).convertLines(rows, file);
+            ADD_FAILURE() << "/Q" << int{quality} << " did not fail";
+        } catch (const Failure& failure) {
+            EXPECT_EQ(failure.message(), Message::FileReadError);
+        }
+        return std::pair{file.size(), GetCapturedStdout()};
+    };
+    // Row 45 is fetched once line 43 is done, before line 44 is complete.
+    std::string progress;
+    for (std::uint16_t line = 1; line <= 44; ++line) {
+        progress += progressText(line, 60);
+    }
+    for (const std::uint8_t quality : {1, 4, 7, 8, 9}) {
+        const auto [bytes, printed] = run(quality);
+        EXPECT_EQ(bytes, 44U * LINE_BYTES) << "/Q" << int{quality};
+        EXPECT_EQ(printed, progress) << "/Q" << int{quality};
+    }
+}
+
+// An encoder that fails on its own thread ends the conversion with its failure, however many
+// lines wait to be handed over (quality 10 has no encoder, and would be encoded beside the
+// reading like /Q7 to /Q9).
+TEST(Conversion, AnEncoderFailureEndsTheConversion)
+{
+    ScalePlan plan;
+    plan.outWidth = 1;
+    plan.outLines = 200;
+    plan.readBytes = 4;
+    Settings settings;
+    settings.quality = 10;
+    IndexedRows rows(200);
+    std::vector<std::uint8_t> file;
+    try {
+        Conversion(settings, rows.picture(), plan).convertLines(rows, file);
+        ADD_FAILURE() << "quality 10 encoded";
+    } catch (const Failure& failure) {
+        EXPECT_EQ(failure.message(), Message::Unreachable);
     }
 }
 

@@ -1,7 +1,7 @@
 // The line loop with the fast accumulation must write the same file as the plain loop: every
-// sampled row of the same walk added with accumulateRow, each finished line encoded and written. This checks that
-// the pending sums reach the cells before each line is encoded, and that nothing of one line
-// leaks into the next.
+// sampled row of the same walk added with accumulateRow, each finished line encoded and written
+// on the same thread. This checks that the pending sums reach the cells before each line is
+// encoded, and that nothing of one line leaks into the next.
 #include "app/convert_picture.h"
 #include "resample/row_walk.h"
 #include "bmp/bmp_reader.h"
@@ -19,7 +19,8 @@ using namespace kavrilo;
 
 namespace {
 
-std::vector<std::uint8_t> plainLoopFile(const PreparedPicture& picture, const std::vector<std::uint8_t>& file)
+std::vector<std::uint8_t> plainLoopFile(const PreparedPicture& picture, const std::vector<std::uint8_t>& file,
+                                        std::uint8_t quality = 1)
 {
     const Picture& image = picture.picture();
     const ScalePlan& plan = picture.plan();
@@ -30,14 +31,15 @@ std::vector<std::uint8_t> plainLoopFile(const PreparedPicture& picture, const st
     AccumulatorRow cells;
     OutputLine line{};
     DiffusionCarry carry;
+    CarriedError carriedError;
     const auto header = bsaveHeader(plan.outLines);
     std::vector<std::uint8_t> written(header.begin(), header.end());
     walkRows(
         plan, image.sizeY, [&](std::uint32_t r) { rows.readSourceRow(r, row); },
         [&] { accumulateRow(row, image, plan, cells); },
         [&](std::uint16_t lineIndex) {
-            const auto lineParity = static_cast<std::uint8_t>(lineIndex & 1);
-            encodeLine(1, lineParity, plan.outWidth, LineEncoderBuffers{cells, line, carry});
+            const LinePlace place{static_cast<std::uint8_t>(lineIndex & 1), lineIndex + 1 == plan.outLines};
+            encodeLine(quality, place, plan.outWidth, LineEncoderBuffers{cells, line, carry, carriedError});
             written.insert(written.end(), line.begin(), line.end());
             cells.clear();
         });
@@ -91,6 +93,30 @@ TEST(Conversion, WritesWhatThePlainLoopWrites)
                         << int{mode} << " /X" << int{aspect[0]} << " /Y" << int{aspect[1]};
                 }
             }
+        }
+    }
+}
+
+// /Q7 to /Q9 are encoded on a thread of their own while the picture is read: the file is the one
+// that a single loop writes, over pictures of a few lines and of many more lines than wait
+// between the threads.
+TEST(Conversion, EncodingBesideTheReadingWritesWhatOneThreadWrites)
+{
+    struct Case {
+        std::uint32_t width;
+        std::uint32_t height;
+        std::uint8_t mode;
+    };
+    for (const Case& picture : {Case{37, 23, 1}, Case{640, 401, 2}, Case{700, 1, 2}, Case{300, 500, 3}}) {
+        const std::vector<std::uint8_t> file = pictureFile(picture.width, picture.height, 24);
+        for (const std::uint8_t quality : {7, 8, 9}) {
+            Settings settings;
+            settings.mode = picture.mode;
+            settings.quality = quality;
+            MemorySource input(file);
+            PreparedPicture prepared(settings, input);
+            EXPECT_EQ(convertPicture(settings, prepared), plainLoopFile(prepared, file, quality))
+                << picture.width << " x " << picture.height << ", /M" << int{picture.mode} << " /Q" << int{quality};
         }
     }
 }

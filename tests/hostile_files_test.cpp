@@ -290,7 +290,7 @@ std::vector<HostileCase> commandLineCases()
         {"NoArguments", p24, {}, refused(usage)},
         {"OptionsOnly", p24, {"/Q2"}, refused(usage)},
         {"SlashAlone", p24, {"/", "PIC.BMP"}, refused("Bad Option '/'.")},
-        {"QualityTooHigh", p24, {"PIC.BMP", "/Q7"}, refused("Bad Option '/Q7'.")},
+        {"QualityLetter", p24, {"PIC.BMP", "/QA"}, refused("Bad Option '/QA'.")},
         {"QualityZero", p24, {"/Q0", "PIC.BMP"}, refused("Bad Option '/Q0'.")},
         {"TwoDigits", p24, {"/Q10", "PIC.BMP"}, refused("Bad Option '/Q10'.")},
         {"ModeTooHigh", p24, {"/M4", "PIC.BMP"}, refused("Bad Option '/M4'.")},
@@ -299,7 +299,7 @@ std::vector<HostileCase> commandLineCases()
         // A slash word in no existing directory is an option, whatever its length.
         {"AbsolutePathInMissingDirectory", p24, {"/no-such-directory/PIC.BMP"},
          refused("Bad Option '/no-such-directory/PIC.BMP'.")},
-        {"BadOptionBeforeHelpIsHelp", p24, {"/Q9", "--help"}, answered(usage)},
+        {"BadOptionBeforeHelpIsHelp", p24, {"/Q0", "--help"}, answered(usage)},
         {"Version", p24, {"PIC.BMP", "--version"}, answered(versionText("kavrilo"))},
         {"HelpAfterDashesIsAName", p24, {"--", "--help"}, refused(READ_ERROR)},
         // Any name is taken; only the output name is derived from it.

@@ -187,7 +187,7 @@ TEST_P(EveryModeAndQuality, KeepsTheTwinRule)
 }
 
 INSTANTIATE_TEST_SUITE_P(AllOptions, EveryModeAndQuality,
-                         testing::Combine(testing::Values(1, 2, 3), testing::Values(1, 2, 3, 4, 5, 6)));
+                         testing::Combine(testing::Values(1, 2, 3), testing::Range(1, 10)));
 
 TEST(InputFormat, IsToldByTheFirstBytesNotByTheName)
 {

@@ -176,7 +176,7 @@ TEST(Program, RefusalsPrintOneLineEndWithFailureAndTouchNoFile)
         std::string message;
     };
     const Case cases[] = {
-        {builder.bytes(), {"/Q9", "PIC.BMP"}, "Bad Option '/Q9'."},
+        {builder.bytes(), {"/Q0", "PIC.BMP"}, "Bad Option '/Q0'."},
         {builder.bytes(), {"sub/"}, "Bad filename."},
         {builder.bytes(), {"PIC.BMP", "OUT.SC8", "PIC.BMP"}, "Too many file names."},
         {builder.bytes(), {"NONE.BMP"}, "File read error."},

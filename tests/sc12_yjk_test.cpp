@@ -204,7 +204,8 @@ TEST(EncodeLine, SendsQualitiesFourToSixToTheYjkEncoderOnEvenAndOddLines)
             AccumulatorRow cells = rowStartingWith({BLUE_WHITE_GROUP.begin(), BLUE_WHITE_GROUP.end()});
             OutputLine line = untouchedLine();
             DiffusionCarry carry;
-            encodeLine(quality, lineParity, 4, LineEncoderBuffers{cells, line, carry});
+            CarriedError carriedError;
+            encodeLine(quality, LinePlace{lineParity, false}, 4, LineEncoderBuffers{cells, line, carry, carriedError});
             EXPECT_EQ(bytesAt(line, 0), bytes) << "/Q" << int(quality) << ", parity " << int(lineParity);
         }
     }

@@ -72,14 +72,15 @@ TEST(Sc8Direct, KeepsTheTopBitsOfEachComponent)
     }
 }
 
-TEST(EncodeLine, RefusesAQualityOutsideTheSixEncoders)
+TEST(EncodeLine, RefusesAQualityOutsideTheNineEncoders)
 {
     AccumulatorRow cells;
     OutputLine line{};
     DiffusionCarry carry;
-    for (const std::uint8_t quality : {0, 7, 255}) {
+    CarriedError carriedError;
+    for (const std::uint8_t quality : {0, 10, 255}) {
         try {
-            encodeLine(quality, 0, 1, LineEncoderBuffers{cells, line, carry});
+            encodeLine(quality, LinePlace{}, 1, LineEncoderBuffers{cells, line, carry, carriedError});
             ADD_FAILURE() << "quality " << int{quality} << " accepted";
         } catch (const Failure& failure) {
             EXPECT_STREQ(failure.what(), "???");

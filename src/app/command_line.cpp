@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include "core/failure.h"
+#include "encode/qualities.h"
 #include "io/file_name.h"
 
 #include <filesystem>
@@ -59,9 +60,7 @@ void applyOption(Settings& settings, std::string_view argument)
     switch (argument[1]) {
     case 'Q':
     case 'q':
-        if (value > 6) {
-            fail(Message::BadOption, argument);
-        }
+        static_assert(LAST_QUALITY == 9, "every digit names a quality");
         settings.quality = value;
         break;
     case 'D':
@@ -98,7 +97,7 @@ std::string derivedOutputName(std::string_view inputName, std::uint8_t quality)
     if (component.empty() || component == "." || component == "..") {
         fail(Message::BadFilename);
     }
-    return withExtension(inputName, quality <= 3 ? "SC8" : "SCC");
+    return withExtension(inputName, screenOfQuality(quality) == Screen::Sc8 ? "SC8" : "SCC");
 }
 
 }  // namespace

@@ -1,13 +1,16 @@
 // The line loop: walks the picture rows from the top down by the vertical ratio stepper, adds
 // each sampled row into the AccumulatorRow, and whenever an output line is complete encodes it,
-// appends its 256 bytes to the screen file and clears the AccumulatorRow. The conversion owns
-// the working buffers; only the AccumulatorRow is cleared between lines, so the OutputLine and
-// the DiffusionCarry carry over from line to line.
-// A reader whose pixels come in runs of any order fills the cells of every line at once
-// (ScreenAccumulator) instead; the lines are then encoded in the same order.
+// appends its 256 bytes to the screen file and clears the AccumulatorRow. A reader whose pixels
+// come in runs of any order fills the cells of every line at once (ScreenAccumulator) instead;
+// the lines are then encoded in the same order. Where the encoder costs about as much as reading
+// a large picture (encodesBesideReading), a second thread encodes the lines, in their order,
+// while the first goes on reading: the file is the same as one thread writes. The conversion owns
+// the working buffers; only the AccumulatorRow is cleared between lines, so the OutputLine, the
+// DiffusionCarry and the CarriedError carry over from line to line.
 #pragma once
 
 #include "app/settings.h"
+#include "encode/carried_error.h"
 #include "encode/diffusion_carry.h"
 #include "encode/output_line.h"
 #include "picture/picture_reader.h"
@@ -25,12 +28,20 @@ public:
     Conversion(const Settings& settings, const Picture& picture, const ScalePlan& plan);
 
     // Appends the outLines lines of the body to file; with showProgress 1 prints a progress
-    // line after each, which overwrites the one before.
+    // line after each, which overwrites the one before. When the reader fails, the lines
+    // finished before are still written and counted, and its failure then goes on.
     void convertLines(PictureReader& rows, std::vector<std::uint8_t>& file);
 
 private:
-    void convertRuns(PictureReader& runs, std::vector<std::uint8_t>& file);
-    void completeLine(std::uint16_t lineIndex, std::vector<std::uint8_t>& file);
+    // Accumulates each line and hands it on as handOn(lineIndex, cells), then clears it.
+    template <typename HandOn>
+    void readLines(PictureReader& rows, HandOn handOn);
+
+    // The lines encoded on a second thread while this one reads; false, before anything is read,
+    // when no thread can be started, so that the lines are encoded on this one instead.
+    bool convertOnTwoThreads(PictureReader& rows, std::vector<std::uint8_t>& file);
+
+    // Encodes one line and appends it to the file.
     void writeLine(std::uint16_t lineIndex, AccumulatorRow& cells, std::vector<std::uint8_t>& file);
 
     const Settings& settings_;
@@ -41,6 +52,7 @@ private:
     AccumulatorRow cells_;
     OutputLine line_{};
     DiffusionCarry carry_;
+    CarriedError carriedError_;
 };
 
 }  // namespace kavrilo

@@ -20,11 +20,6 @@ std::uint8_t packByte(std::uint8_t y, std::uint32_t lowBits)
     return static_cast<std::uint8_t>((y << 3) | (lowBits & 7));
 }
 
-std::uint8_t showLimited(int level)
-{
-    return showLevel5(static_cast<unsigned>(std::clamp(level, 0, 31)));
-}
-
 }  // namespace
 
 Sc12GroupBytes packSc12Group(const Sc12Group& group)
@@ -46,10 +41,20 @@ Sc12Group unpackSc12Group(std::span<const std::uint8_t, YJK_GROUP_PIXELS> bytes)
     return group;
 }
 
-Colour yjkColour(int y, int j, int k)
+std::uint8_t showYjkLevel(int level)
+{
+    return showLevel5(static_cast<unsigned>(std::clamp(level, 0, 31)));
+}
+
+std::uint8_t showYjkBlue(int numerator)
 {
     // C++ division truncates toward zero, as the blue formula wants.
-    return {showLimited(y + j), showLimited(y + k), showLimited((5 * y - 2 * j - k + 2) / 4)};
+    return showYjkLevel(numerator / 4);
+}
+
+Colour yjkColour(int y, int j, int k)
+{
+    return {showYjkLevel(y + j), showYjkLevel(y + k), showYjkBlue(yjkBlueNumerator(y, j, k))};
 }
 
 std::array<Colour, YJK_GROUP_PIXELS> sc12GroupColours(std::span<const std::uint8_t, YJK_GROUP_PIXELS> bytes)

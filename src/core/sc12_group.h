@@ -41,6 +41,18 @@ Sc12Group unpackSc12Group(std::span<const std::uint8_t, YJK_GROUP_PIXELS> bytes)
 // The colour of one pixel of luminance y in a group of chroma j and k.
 Colour yjkColour(int y, int j, int k);
 
+// The parts of yjkColour, for encoders that search the levels: the value shown for a 5-bit level
+// before its limit to 0..31 (red Y + J, green Y + K), and blue through the numerator of its
+// division by 4.
+std::uint8_t showYjkLevel(int level);
+
+constexpr int yjkBlueNumerator(int y, int j, int k)
+{
+    return 5 * y - 2 * j - k + 2;
+}
+
+std::uint8_t showYjkBlue(int numerator);
+
 std::array<Colour, YJK_GROUP_PIXELS> sc12GroupColours(std::span<const std::uint8_t, YJK_GROUP_PIXELS> bytes);
 
 }  // namespace kavrilo

@@ -24,7 +24,6 @@ struct CarryCell {
 struct DiffusionCarry {
     std::array<std::array<CarryCell, CARRY_CELLS>, 2> rows{};
 
-    void clear() { rows = {}; }
 };
 
 }  // namespace kavrilo

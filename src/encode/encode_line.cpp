@@ -1,23 +1,28 @@
 #include "encode/encode_line.h"
 
 #include "core/failure.h"
+#include "encode/sc12_best_group.h"
+#include "encode/sc12_group_diffusion.h"
 #include "encode/sc12_yjk.h"
 #include "encode/sc8_diffusion.h"
 #include "encode/sc8_direct.h"
+#include "encode/sc8_machine_diffusion.h"
 #include "encode/sc8_pseudo.h"
 
 namespace kavrilo {
 
-void encodeLine(std::uint8_t quality, std::uint8_t lineParity, std::uint16_t outWidth,
-                const LineEncoderBuffers& buffers)
+void encodeLine(std::uint8_t quality, LinePlace place, std::uint16_t outWidth, const LineEncoderBuffers& buffers)
 {
     switch (quality) {
     case 1: encodeSc8Direct(buffers.cells, outWidth, buffers.line); break;
-    case 2: encodeSc8Pseudo(buffers.cells, lineParity, outWidth, buffers.line); break;
-    case 3: encodeSc8Diffusion(buffers.cells, lineParity, outWidth, buffers.line, buffers.carry); break;
+    case 2: encodeSc8Pseudo(buffers.cells, place.parity, outWidth, buffers.line); break;
+    case 3: encodeSc8Diffusion(buffers.cells, place.parity, outWidth, buffers.line, buffers.carry); break;
     case 4:
     case 5:
     case 6: encodeSc12Yjk(quality, buffers.cells, outWidth, buffers.line); break;
+    case 7: encodeSc8MachineDiffusion(buffers.cells, place, outWidth, buffers.line, buffers.carriedError); break;
+    case 8: encodeSc12GroupDiffusion(buffers.cells, place, outWidth, buffers.line, buffers.carriedError); break;
+    case 9: encodeSc12BestGroup(buffers.cells, outWidth, buffers.line); break;
     default: fail(Message::Unreachable);
     }
 }

@@ -2,8 +2,10 @@
 // output line into the OutputLine with the encoder that the quality selects.
 //   1 encodeSc8Direct     2 encodeSc8Pseudo     3 encodeSc8Diffusion
 //   4, 5, 6 encodeSc12Yjk (plain, intensity adjusted, brightness-weighted and adjusted)
+//   7 encodeSc8MachineDiffusion   8 encodeSc12GroupDiffusion   9 encodeSc12BestGroup
 #pragma once
 
+#include "encode/carried_error.h"
 #include "encode/diffusion_carry.h"
 #include "encode/output_line.h"
 #include "resample/accumulator_row.h"
@@ -15,11 +17,11 @@ namespace kavrilo {
 struct LineEncoderBuffers {
     AccumulatorRow& cells;
     OutputLine& line;
-    DiffusionCarry& carry;
+    DiffusionCarry& carry;       // /Q3
+    CarriedError& carriedError;  // /Q7, /Q8
 };
 
-// lineParity is the index of the line in the order of writing, AND 1.
-void encodeLine(std::uint8_t quality, std::uint8_t lineParity, std::uint16_t outWidth,
-                const LineEncoderBuffers& buffers);
+// place tells the line's parity and whether it is the last (encode/output_line.h).
+void encodeLine(std::uint8_t quality, LinePlace place, std::uint16_t outWidth, const LineEncoderBuffers& buffers);
 
 }  // namespace kavrilo

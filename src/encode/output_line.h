@@ -11,4 +11,10 @@ namespace kavrilo {
 
 using OutputLine = std::array<std::uint8_t, LINE_BYTES>;
 
+// Where the line being encoded lies on the screen, for the encoders that pass error on.
+struct LinePlace {
+    std::uint8_t parity = 0;  // the index of the line in the order of writing, AND 1
+    bool last = false;        // no line follows, so no error can be passed down
+};
+
 }  // namespace kavrilo

@@ -2,10 +2,9 @@
 // adjustment.
 #include "encode/sc12_yjk.h"
 
-#include "encode/average_pixel.h"
+#include "encode/sc12_line.h"
 
 #include <algorithm>
-#include <span>
 
 namespace kavrilo {
 
@@ -76,7 +75,7 @@ void adjustLuminance(const GroupPixels& pixels, YjkGroup& group)
 }
 
 // The 5-bit Y of each pixel is the top of its 8-bit y.
-void storeGroup(const YjkGroup& group, std::span<std::uint8_t, YJK_GROUP_PIXELS> bytes)
+Sc12Group packedForm(const YjkGroup& group)
 {
     Sc12Group packed;
     for (std::size_t i = 0; i < YJK_GROUP_PIXELS; ++i) {
@@ -84,8 +83,7 @@ void storeGroup(const YjkGroup& group, std::span<std::uint8_t, YJK_GROUP_PIXELS>
     }
     packed.j = group.j;
     packed.k = group.k;
-    const Sc12GroupBytes stored = packSc12Group(packed);
-    std::copy(stored.begin(), stored.end(), bytes.begin());
+    return packed;
 }
 
 }  // namespace
@@ -115,17 +113,7 @@ YjkGroup computeYjkGroup(std::uint8_t quality, const std::array<Colour, YJK_GROU
 void encodeSc12Yjk(std::uint8_t quality, AccumulatorRow& cells, std::uint16_t outWidth, OutputLine& line)
 {
     for (std::uint16_t x = 0; x < outWidth; x += YJK_GROUP_PIXELS) {
-        std::array<Colour, YJK_GROUP_PIXELS> colours;
-        for (std::uint16_t i = 0; i < YJK_GROUP_PIXELS; ++i) {
-            const auto c = static_cast<std::uint16_t>(x + i);
-            // A width that is not a multiple of four ends in a group padded with black pixels;
-            // they were never part of the picture, so they are not reported as empty.
-            if (c >= outWidth) {
-                cells[c] = PixelSum{0, 0, 0, 1};
-            }
-            colours[i] = averagePixel(cells, c);
-        }
-        storeGroup(computeYjkGroup(quality, colours), std::span(line).subspan(x).first<YJK_GROUP_PIXELS>());
+        storeGroup(packedForm(computeYjkGroup(quality, groupAverages(cells, x, outWidth))), line, x);
     }
 }
 

@@ -26,8 +26,7 @@ struct YjkGroup {
 YjkGroup computeYjkGroup(std::uint8_t quality, const std::array<Colour, YJK_GROUP_PIXELS>& pixels);
 
 // Writes whole groups, bytes 0 to 4 * ceil(outWidth / 4) - 1; the bytes behind them keep their
-// content. Cells from outWidth to the end of the last group are set to black (sums 0, count 1)
-// without the empty-cell notice; an empty cell below outWidth prints it and gets the count 1.
+// content. The last group is padded with black as groupAverages (encode/sc12_line.h) says.
 void encodeSc12Yjk(std::uint8_t quality, AccumulatorRow& cells, std::uint16_t outWidth, OutputLine& line);
 
 }  // namespace kavrilo

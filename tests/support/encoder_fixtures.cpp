@@ -1,5 +1,7 @@
 #include "support/encoder_fixtures.h"
 
+#include "encode/encode_line.h"
+
 #include <algorithm>
 
 namespace kavrilo {
@@ -11,6 +13,25 @@ AccumulatorRow uniformCells(Colour colour, std::uint16_t width)
         cells[x].add(colour);
     }
     return cells;
+}
+
+std::vector<OutputLine> encodeScreen(std::uint8_t quality, std::uint16_t width, std::uint16_t lines,
+                                     const std::function<Colour(std::uint16_t x, std::uint16_t y)>& colourAt)
+{
+    DiffusionCarry carry;
+    CarriedError carriedError;
+    OutputLine line{};
+    std::vector<OutputLine> screen;
+    for (std::uint16_t y = 0; y < lines; ++y) {
+        AccumulatorRow cells;
+        for (std::uint16_t x = 0; x < width; ++x) {
+            cells[x].add(colourAt(x, y));
+        }
+        const LinePlace place{static_cast<std::uint8_t>(y & 1), y + 1 == lines};
+        encodeLine(quality, place, width, LineEncoderBuffers{cells, line, carry, carriedError});
+        screen.push_back(line);
+    }
+    return screen;
 }
 
 std::vector<std::uint8_t> expectedScreenFile(const std::vector<std::vector<std::uint8_t>>& lines)

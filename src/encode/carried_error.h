@@ -1,0 +1,58 @@
+// CarriedError: the error that /Q7 and /Q8 pass on to pixels not yet encoded, per channel and in
+// the encoder's own scale (linear light for /Q7, 8-bit samples for /Q8). Two rows of LINE_BYTES
+// cells, as in DiffusionCarry: for a line, row 1 - parity is the current row and row parity the
+// next row; the encoder clears the current row once its line is done, so that it can serve as
+// the next row of the following line.
+//
+// ErrorShares hands one pixel's error to the neighbours that its kernel names, leaving out those
+// off the screen (beyond the width, or below the last line) and sharing their weight among the
+// others in proportion, so that no error is lost at the edges: lost, it would darken flat dark
+// areas, whose error builds up over many pixels before one lights up.
+#pragma once
+
+#include "core/screen_geometry.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace kavrilo {
+
+// A colour, or the error of one, per channel, neither limited nor rounded.
+struct FloatColour {
+    float red = 0;
+    float green = 0;
+    float blue = 0;
+};
+
+using CarriedErrorRow = std::array<FloatColour, LINE_BYTES>;
+
+struct CarriedError {
+    std::array<CarriedErrorRow, 2> rows{};
+};
+
+class ErrorShares {
+public:
+    explicit ErrorShares(std::uint16_t outWidth) : outWidth_(outWidth) {}
+
+    // Cell x of the row, with its weight in the kernel, if x is on the screen.
+    void add(CarriedErrorRow& row, int x, float weight);
+
+    // The pixels behind, under and ahead of x on the next line (ahead being the direction of the
+    // scan, +1 or -1), unless this line is the last.
+    void addNextLine(CarriedErrorRow& next, bool lastLine, int x, int ahead, const std::array<float, 3>& weights);
+
+    void spread(const FloatColour& error) const;
+
+private:
+    struct Share {
+        FloatColour* cell = nullptr;
+        float weight = 0;
+    };
+
+    std::uint16_t outWidth_;
+    std::array<Share, 8> shares_{};
+    std::size_t count_ = 0;
+};
+
+}  // namespace kavrilo

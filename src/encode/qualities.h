@@ -1,0 +1,29 @@
+// The qualities /Q1 to /Q9 and the screen each one writes:
+//   SCREEN 8:  1 top bits, 2 checkerboard, 3 error diffusion, 7 error diffusion as the machine
+//              shows the colours;
+//   SCREEN 12: 4 plain YJK, 5 and 6 with the luminance corrected, 8 error diffusion as the
+//              machine shows the colours, 9 the best encoding of each group.
+#pragma once
+
+#include <cstdint>
+
+namespace kavrilo {
+
+inline constexpr std::uint8_t LAST_QUALITY = 9;
+
+enum class Screen { Sc8, Sc12 };
+
+constexpr Screen screenOfQuality(std::uint8_t quality)
+{
+    return quality <= 3 || quality == 7 ? Screen::Sc8 : Screen::Sc12;
+}
+
+// The encoders of /Q7 to /Q9 take about as long as decoding a large picture (some 20 ms a screen),
+// so they pay for a thread of their own; the others take a fraction of a millisecond, less than
+// handing the lines over would cost.
+constexpr bool encodesBesideReading(std::uint8_t quality)
+{
+    return quality >= 7;
+}
+
+}  // namespace kavrilo

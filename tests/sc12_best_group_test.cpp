@@ -1,0 +1,199 @@
+// /Q9's group search against the plain search it must equal: every (J, K) pair and, for each
+// pixel, every Y, through the machine's decode. The search's answer is judged by its bytes as the
+// previewer decodes them, so a wrong Y, J or K stored shows as well as a wrong optimum.
+#include "encode/sc12_best_group.h"
+
+#include "encode/encode_line.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace kavrilo;
+
+namespace {
+
+int squaredError(Colour shown, Colour target)
+{
+    const int red = shown.red - target.red;
+    const int green = shown.green - target.green;
+    const int blue = shown.blue - target.blue;
+    return red * red + green * green + blue * blue;
+}
+
+// The error of a (J, K) pair with each pixel's best Y; stops once it reaches stopAt.
+int pairError(const GroupColours& targets, int j, int k, int stopAt)
+{
+    std::array<Colour, 32> shown;
+    for (int y = 0; y < 32; ++y) {
+        shown[y] = yjkColour(y, j, k);
+    }
+    int sum = 0;
+    for (std::size_t i = 0; i < YJK_GROUP_PIXELS && sum < stopAt; ++i) {
+        int least = std::numeric_limits<int>::max();
+        for (const Colour colour : shown) {
+            least = std::min(least, squaredError(colour, targets[i]));
+        }
+        sum += least;
+    }
+    return sum;
+}
+
+int bruteForceLeastError(const GroupColours& targets)
+{
+    int best = std::numeric_limits<int>::max();
+    for (int j = -32; j <= 31; ++j) {
+        for (int k = -32; k <= 31; ++k) {
+            best = std::min(best, pairError(targets, j, k, best));
+        }
+    }
+    return best;
+}
+
+// The error of the group as its four bytes show.
+int shownError(const Sc12Group& group, const GroupColours& targets)
+{
+    const std::array<Colour, YJK_GROUP_PIXELS> shown = sc12GroupColours(packSc12Group(group));
+    int sum = 0;
+    for (std::size_t i = 0; i < YJK_GROUP_PIXELS; ++i) {
+        sum += squaredError(shown[i], targets[i]);
+    }
+    return sum;
+}
+
+std::string described(const GroupColours& targets)
+{
+    std::string text;
+    for (const Colour colour : targets) {
+        text += " (" + std::to_string(colour.red) + ", " + std::to_string(colour.green) + ", " +
+                std::to_string(colour.blue) + ")";
+    }
+    return text;
+}
+
+struct GroupSet {
+    std::string name;
+    std::vector<GroupColours> groups;
+};
+
+// Random colours; colours near one another, as in photos; each channel one of the values where
+// levels are limited or change, in random combinations (the corners, edges and faces of the
+// cube); flat greys of every level; flat primaries and secondaries, light and dark.
+std::vector<GroupSet> groupSets()
+{
+    std::mt19937 random(16);
+    const auto uniform = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    const auto sample = [](int value) { return static_cast<std::uint8_t>(std::clamp(value, 0, 255)); };
+    constexpr int PER_RANDOM_SET = 250;
+
+    GroupSet any{"any colours", {}};
+    GroupSet near{"near colours", {}};
+    GroupSet extremes{"extreme values", {}};
+    for (int n = 0; n < PER_RANDOM_SET; ++n) {
+        GroupColours group;
+        for (Colour& colour : group) {
+            colour = {sample(uniform(0, 255)), sample(uniform(0, 255)), sample(uniform(0, 255))};
+        }
+        any.groups.push_back(group);
+
+        const int red = uniform(0, 255);
+        const int green = uniform(0, 255);
+        const int blue = uniform(0, 255);
+        const int spread = uniform(0, 40);
+        for (Colour& colour : group) {
+            colour = {sample(red + uniform(-spread, spread)), sample(green + uniform(-spread, spread)),
+                      sample(blue + uniform(-spread, spread))};
+        }
+        near.groups.push_back(group);
+
+        constexpr std::array<int, 8> EDGES = {0, 1, 8, 127, 128, 247, 254, 255};
+        for (Colour& colour : group) {
+            colour = {sample(EDGES[uniform(0, 7)]), sample(EDGES[uniform(0, 7)]), sample(EDGES[uniform(0, 7)])};
+        }
+        extremes.groups.push_back(group);
+    }
+    GroupSet greys{"flat greys", {}};
+    for (int level = 0; level < 256; ++level) {
+        GroupColours group;
+        group.fill({sample(level), sample(level), sample(level)});
+        greys.groups.push_back(group);
+    }
+    GroupSet flat{"flat saturated colours", {}};
+    for (int level = 0; level < 256; level += 15) {
+        for (int corner = 0; corner < 8; ++corner) {
+            GroupColours group;
+            group.fill({sample((corner & 1) != 0 ? level : 0), sample((corner & 2) != 0 ? level : 0),
+                        sample((corner & 4) != 0 ? level : 255 - level)});
+            flat.groups.push_back(group);
+        }
+    }
+    return {any, near, extremes, greys, flat};
+}
+
+TEST(BestGroup, EqualsTheBruteForceOnEveryKindOfGroup)
+{
+    for (const GroupSet& set : groupSets()) {
+        SCOPED_TRACE(set.name);
+        for (const GroupColours& targets : set.groups) {
+            ASSERT_EQ(shownError(bestGroup(targets), targets), bruteForceLeastError(targets)) << described(targets);
+        }
+    }
+}
+
+// The end of the descent: none of the eight neighbouring pairs, each pixel with its best Y, does
+// better than the pair found, and its Ys are the best for that pair.
+TEST(LocallyBestGroup, NoNeighbouringPairIsBetter)
+{
+    for (const GroupSet& set : groupSets()) {
+        SCOPED_TRACE(set.name);
+        for (const GroupColours& targets : set.groups) {
+            const Sc12Group group = locallyBestGroup(targets);
+            const int error = shownError(group, targets);
+            ASSERT_EQ(error, pairError(targets, group.j, group.k, std::numeric_limits<int>::max()))
+                << described(targets);
+            for (int j = std::max(-32, group.j - 1); j <= std::min(31, group.j + 1); ++j) {
+                for (int k = std::max(-32, group.k - 1); k <= std::min(31, group.k + 1); ++k) {
+                    ASSERT_GE(pairError(targets, j, k, std::numeric_limits<int>::max()), error)
+                        << described(targets) << " at J " << j << ", K " << k;
+                }
+            }
+        }
+    }
+}
+
+TEST(EncodeSc12BestGroup, WritesWholeGroupsPaddedWithBlack)
+{
+    const std::array<Colour, 7> colours = {Colour{250, 20, 30}, {240, 30, 20}, {10, 200, 40}, {90, 90, 90},
+                                           {0, 0, 255},         {255, 255, 0}, {128, 64, 32}};
+    AccumulatorRow cells;
+    for (std::size_t x = 0; x < colours.size(); ++x) {
+        cells[x].add(colours[x]);
+    }
+    OutputLine line;
+    line.fill(0xA5);
+    DiffusionCarry carry;
+    CarriedError carriedError;
+    testing::internal::CaptureStdout();
+    encodeLine(9, LinePlace{}, 7, LineEncoderBuffers{cells, line, carry, carriedError});
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");  // the padding is not an empty cell
+
+    const GroupColours first = {colours[0], colours[1], colours[2], colours[3]};
+    const GroupColours padded = {colours[4], colours[5], colours[6], Colour{}};
+    const Sc12GroupBytes expectedFirst = packSc12Group(bestGroup(first));
+    const Sc12GroupBytes expectedPadded = packSc12Group(bestGroup(padded));
+    for (std::size_t i = 0; i < YJK_GROUP_PIXELS; ++i) {
+        EXPECT_EQ(line[i], expectedFirst[i]) << i;
+        EXPECT_EQ(line[4 + i], expectedPadded[i]) << 4 + i;
+    }
+    for (std::size_t x = 8; x < LINE_BYTES; ++x) {
+        ASSERT_EQ(line[x], 0xA5) << "byte " << x << " behind the last group was written";
+    }
+}
+
+}  // namespace

@@ -23,7 +23,6 @@ struct CarryCell {
 
 struct DiffusionCarry {
     std::array<std::array<CarryCell, CARRY_CELLS>, 2> rows{};
-
 };
 
 }  // namespace kavrilo

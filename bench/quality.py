@@ -6,8 +6,9 @@ scikit-image's bundled data (cropped to the screen's proportions and resized wit
 antialiasing cubic filter) and synthetic ones (a colour gradient, a colour chart whose patch
 edges mostly fall inside groups of four pixels, a grey ramp with one level per column). They are
 converted with /M2, so each screen pixel is exactly one picture pixel and the reference is the
-very colour the converter started from. Each screen file is decoded by kavrilo-view and compared
-with its picture:
+very colour the converter started from, with each quality asked for and with each screen that has
+no quality (--screen 5, 10, 11); a word ending in "n" (7n, 5n) adds --dither none. Each screen
+file is decoded by kavrilo-view and compared with its picture:
 
 - PSNR over the red, green and blue samples;
 - the mean CIEDE2000 colour difference (CIELAB from sRGB, D65);
@@ -167,27 +168,44 @@ def run(command):
     return result.returncode == 0, result.stdout.strip()
 
 
-def screen_mode(kavrilo, quality, picture, work):
-    """The screen mode a quality writes, told by the extension of the converter's default output
-    name (SC8 or SCC); None when the converter does not know the quality."""
-    probe = os.path.join(work, "probe-q%d.png" % quality)
+# The extension of each screen's files, by which the converter names them.
+EXTENSIONS = {"SC5": 5, "SC8": 8, "SCA": 10, "SCB": 11, "SCC": 12}
+
+
+def options_of(word, kind):
+    """The converter's options and the label for a word of -q (a quality) or -s (a screen), with
+    its "n" suffix."""
+    number, none = (word[:-1], True) if word.endswith("n") else (word, False)
+    options = ["/Q" + number] if kind == "quality" else ["--screen", number]
+    if none:
+        options += ["--dither", "none"]
+    return options, " ".join(options)
+
+
+def screen_mode(kavrilo, options, picture, work):
+    """The screen mode the options write, told by the extension of the converter's default output
+    name; None when the converter refuses them."""
+    probe = os.path.join(work, "probe.png")
     os.symlink(os.path.abspath(picture), probe)
-    ok, message = run([kavrilo, "/M2", "/Q%d" % quality, "--", probe])
-    if not ok:
-        if "Bad Option" in message:
-            return None
-        sys.exit("kavrilo /Q%d failed on %s: %s" % (quality, picture, message))
-    for extension, mode in (("SC8", 8), ("SCC", 12)):
-        written = probe[:-3] + extension
-        if os.path.exists(written):
-            os.remove(written)
-            return mode
-    sys.exit("kavrilo /Q%d wrote neither an SC8 nor an SCC file" % quality)
+    try:
+        ok, message = run([kavrilo, "/M2"] + options + ["--", probe])
+        if not ok:
+            if "Bad Option" in message or "Unknown option" in message or "Bad screen" in message:
+                return None
+            sys.exit("kavrilo %s failed on %s: %s" % (" ".join(options), picture, message))
+        for extension, mode in EXTENSIONS.items():
+            written = probe[:-3] + extension
+            if os.path.exists(written):
+                os.remove(written)
+                return mode
+        sys.exit("kavrilo %s wrote no screen file of a known extension" % " ".join(options))
+    finally:
+        os.remove(probe)
 
 
 def decode(view, screen, mode, machine, png):
     command = [view, "--mode", str(mode)]
-    if mode == 8:
+    if mode in (5, 8):
         command += ["--machine", machine]
     ok, message = run(command + ["--", screen, png])
     if not ok:
@@ -195,14 +213,16 @@ def decode(view, screen, mode, machine, png):
     return read_rgb(png)
 
 
-def convert_and_measure(kavrilo, view, quality, mode, machine, pictures, work):
+def convert_and_measure(kavrilo, view, options, mode, machine, pictures, work):
     results = {}
+    extension = next(extension for extension, number in EXTENSIONS.items() if number == mode)
     for name, (_, path) in pictures.items():
-        stem = os.path.join(work, "q%d-%s" % (quality, os.path.basename(path)[:-4]))
-        screen = stem + (".SC8" if mode == 8 else ".SCC")
-        ok, message = run([kavrilo, "/M2", "/Q%d" % quality, "--", path, screen])
+        stem = os.path.join(work, "%s-%s" % ("".join(options).replace("/", "").replace("-", ""),
+                                             os.path.basename(path)[:-4]))
+        screen = stem + "." + extension
+        ok, message = run([kavrilo, "/M2"] + options + ["--", path, screen])
         if not ok:
-            sys.exit("kavrilo /Q%d failed on %s: %s" % (quality, path, message))
+            sys.exit("kavrilo %s failed on %s: %s" % (" ".join(options), path, message))
         results[name] = measure(read_rgb(path), decode(view, screen, mode, machine, stem + ".png"))
     return results
 
@@ -244,9 +264,11 @@ def main():
     parser.add_argument("-k", dest="kavrilo", required=True, help="the converter")
     parser.add_argument("-v", dest="view", required=True, help="the previewer")
     parser.add_argument("-q", dest="qualities", default="1 2 3 4 5 6 7 8 9",
-                        help="the qualities to try (default all that the converter accepts)")
+                        help="the qualities to try (default all that the converter accepts; 7n: with --dither none)")
+    parser.add_argument("-s", dest="screens", default="5 10 11",
+                        help="the screens without a quality to try (default 5 10 11; 5n: with --dither none)")
     parser.add_argument("-m", dest="machine", default="msx2", choices=("msx2", "msx2plus"),
-                        help="the machine whose SCREEN 8 colours are shown (default msx2)")
+                        help="the machine whose SCREEN 5 and 8 colours are shown (default msx2)")
     parser.add_argument("-d", dest="data", required=True, help="folder for the pictures")
     parser.add_argument("-o", dest="output", help="also write the table to this file")
     arguments = parser.parse_args()
@@ -256,19 +278,22 @@ def main():
     refused = []
     with tempfile.TemporaryDirectory() as work:
         probe = next(iter(pictures.values()))[1]
-        for quality in (int(word) for word in arguments.qualities.split()):
-            mode = screen_mode(arguments.kavrilo, quality, probe, work)
+        words = [(word, "quality") for word in arguments.qualities.split()]
+        words += [(word, "screen") for word in arguments.screens.split()]
+        for word, kind in words:
+            options, label = options_of(word, kind)
+            mode = screen_mode(arguments.kavrilo, options, probe, work)
             if mode is None:
-                refused.append("/Q%d" % quality)
+                refused.append(label)
                 continue
-            results = convert_and_measure(arguments.kavrilo, arguments.view, quality, mode,
+            results = convert_and_measure(arguments.kavrilo, arguments.view, options, mode,
                                           arguments.machine, pictures, work)
-            measured.append(("/Q%d" % quality, mode, results))
+            measured.append((label, mode, results))
     if not measured:
         sys.exit("the converter refused every quality asked for: " + " ".join(refused))
-    notes = ["SCREEN 8 is shown with the colours of an %s." % ("MSX2" if arguments.machine == "msx2" else "MSX2+")]
+    notes = ["SCREEN 5 and 8 are shown with the colours of an %s." % ("MSX2" if arguments.machine == "msx2" else "MSX2+")]
     if refused:
-        notes.append("Refused by this converter (Bad Option), left out: %s." % ", ".join(refused))
+        notes.append("Refused by this converter, left out: %s." % ", ".join(refused))
     text = table(measured, pictures, notes)
     sys.stdout.write(text)
     if arguments.output:

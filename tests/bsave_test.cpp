@@ -1,4 +1,5 @@
 #include "core/bsave_header.h"
+#include "core/screen_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -8,13 +9,60 @@ using namespace kavrilo;
 
 namespace {
 
-TEST(BsaveHeader, CountsEveryLineInTheEndAddress)
+using Header = std::array<std::uint8_t, BSAVE_HEADER_BYTES>;
+
+TEST(BsaveHeader, HoldsTheEndAddressLowByteFirst)
 {
-    using Header = std::array<std::uint8_t, BSAVE_HEADER_BYTES>;
-    EXPECT_EQ(bsaveHeader(212), (Header{0xFE, 0, 0, 0xFF, 0xD3, 0, 0}));
-    EXPECT_EQ(bsaveHeader(200), (Header{0xFE, 0, 0, 0xFF, 0xC7, 0, 0}));
-    EXPECT_EQ(bsaveHeader(188), (Header{0xFE, 0, 0, 0xFF, 0xBB, 0, 0}));
-    EXPECT_EQ(bsaveHeader(1), (Header{0xFE, 0, 0, 0xFF, 0x00, 0, 0}));
+    EXPECT_EQ(bsaveHeader(0xD3FF), (Header{0xFE, 0, 0, 0xFF, 0xD3, 0, 0}));
+    EXPECT_EQ(bsaveHeader(0x769F), (Header{0xFE, 0, 0, 0x9F, 0x76, 0, 0}));
+    EXPECT_EQ(bsaveHeader(0x00FF), (Header{0xFE, 0, 0, 0xFF, 0x00, 0, 0}));
+    EXPECT_EQ(bsaveHeader(0), (Header{0xFE, 0, 0, 0, 0, 0, 0}));
+    const BsaveHeader parsed = parseBsaveHeader(bsaveHeader(0xFA9F));
+    EXPECT_EQ(parsed.type, BSAVE_TYPE);
+    EXPECT_EQ(parsed.startAddress, 0);
+    EXPECT_EQ(parsed.endAddress, 0xFA9F);
+    EXPECT_EQ(parsed.executionAddress, 0);
+}
+
+// SCREEN 8 and 12 files hold the picture's lines; SCREEN 5, 10 and 11 files reach the end of the
+// palette table, where BASIC keeps the palette for COLOR=RESTORE, whatever the lines.
+TEST(ScreenLayout, EndAddressOfEveryScreen)
+{
+    struct Case {
+        Screen screen;
+        std::uint16_t lines;
+        std::uint16_t end;
+    };
+    const Case cases[] = {
+        {Screen::Sc8, 212, 0xD3FF},  {Screen::Sc8, 200, 0xC7FF},  {Screen::Sc8, 188, 0xBBFF},
+        {Screen::Sc12, 1, 0x00FF},   {Screen::Sc5, 212, 0x769F},  {Screen::Sc5, 1, 0x769F},
+        {Screen::Sc10, 212, 0xFA9F}, {Screen::Sc11, 30, 0xFA9F},
+    };
+    for (const Case& test : cases) {
+        EXPECT_EQ(endAddressOf(test.screen, test.lines), test.end) << screenNumeral(test.screen) << ", " << test.lines;
+    }
+    EXPECT_EQ(paletteTableAddress(Screen::Sc5), 0x7680);
+    EXPECT_EQ(paletteTableAddress(Screen::Sc10), 0xFA80);
+    EXPECT_EQ(paletteTableAddress(Screen::Sc11), 0xFA80);
+    EXPECT_EQ(paletteTableAddress(Screen::Sc8), std::nullopt);
+    EXPECT_EQ(paletteTableAddress(Screen::Sc12), std::nullopt);
+    // 212 lines of 128 bytes lie below the table; of 256 bytes too.
+    EXPECT_LE(212 * lineBytesOf(Screen::Sc5), 0x7680);
+    EXPECT_LE(212 * lineBytesOf(Screen::Sc10), 0xFA80);
+}
+
+TEST(ScreenLayout, NumeralsAndExtensions)
+{
+    const std::array<std::pair<std::string_view, std::string_view>, 5> expected = {
+        {{"5", "SC5"}, {"8", "SC8"}, {"10", "SCA"}, {"11", "SCB"}, {"12", "SCC"}}};
+    for (std::size_t s = 0; s < expected.size(); ++s) {
+        EXPECT_EQ(screenNumeral(EVERY_SCREEN[s]), expected[s].first);
+        EXPECT_EQ(screenFileExtension(EVERY_SCREEN[s]), expected[s].second);
+        EXPECT_EQ(screenNamed(expected[s].first), EVERY_SCREEN[s]);
+    }
+    for (const std::string_view word : {"", "6", "05", "1", "112", " 5", "5 ", "SC5", "x"}) {
+        EXPECT_EQ(screenNamed(word), std::nullopt) << word;
+    }
 }
 
 }  // namespace

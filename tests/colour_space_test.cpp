@@ -43,4 +43,31 @@ TEST(LabOfLinear, GivesTheReferenceValues)
     }
 }
 
+// The table's steps are fine enough for SCREEN 5's search: on a grid of the cube L* within 0.03 of
+// the exact value, a* and b* within 0.25 (the steepest part of the curve, near black, multiplied
+// by 500 and 200), and light beyond 0 .. 1 taken as its limit.
+TEST(TabledLab, FollowsLabOfLinear)
+{
+    const TabledLab tabled;
+    for (int r = 0; r <= 20; ++r) {
+        for (int g = 0; g <= 20; ++g) {
+            for (int b = 0; b <= 20; ++b) {
+                const float red = static_cast<float>(r * r) / 400;  // denser near black
+                const float green = static_cast<float>(g) / 20;
+                const float blue = static_cast<float>(b * b * b) / 8000;
+                const Lab exact = labOfLinear(red, green, blue);
+                const FloatLab lab = tabled(red, green, blue);
+                ASSERT_NEAR(lab.lightness, exact.lightness, 0.03) << red << ", " << green << ", " << blue;
+                ASSERT_NEAR(lab.a, exact.a, 0.25) << red << ", " << green << ", " << blue;
+                ASSERT_NEAR(lab.b, exact.b, 0.25) << red << ", " << green << ", " << blue;
+            }
+        }
+    }
+    const FloatLab limited = tabled(1.5f, -0.5f, 0.25f);
+    const FloatLab same = tabled(1, 0, 0.25f);
+    EXPECT_EQ(limited.lightness, same.lightness);
+    EXPECT_EQ(limited.a, same.a);
+    EXPECT_EQ(limited.b, same.b);
+}
+
 }  // namespace

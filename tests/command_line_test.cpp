@@ -157,6 +157,94 @@ TEST(Options, BadOnesEndTheRunAtTheFirstOne)
     }
 }
 
+TEST(LongOptions, ChooseTheScreenAndTheDitherInEitherSpelling)
+{
+    struct Case {
+        std::vector<std::string> words;
+        Screen screen;
+        std::uint8_t quality;
+        Dither dither;
+        std::string output;
+    };
+    const Case cases[] = {
+        {{"--screen", "5", "PIC.BMP"}, Screen::Sc5, 1, Dither::Diffuse, "PIC.SC5"},
+        {{"PIC.BMP", "--screen=10"}, Screen::Sc10, 1, Dither::Diffuse, "PIC.SCA"},
+        {{"--screen", "11", "pic.png"}, Screen::Sc11, 1, Dither::Diffuse, "pic.SCB"},
+        {{"--screen", "5", "/Q7", "PIC.BMP"}, Screen::Sc5, 7, Dither::Diffuse, "PIC.SC5"},
+        {{"/q9", "--screen=11", "PIC"}, Screen::Sc11, 9, Dither::Diffuse, "PIC.SCB"},
+        // SCREEN 8 and 12 take the /Q given, or their first quality.
+        {{"--screen=8", "PIC.BMP"}, Screen::Sc8, 1, Dither::Diffuse, "PIC.SC8"},
+        {{"--screen", "12", "PIC.BMP"}, Screen::Sc12, 4, Dither::Diffuse, "PIC.SCC"},
+        {{"/Q7", "--screen", "8", "PIC.BMP"}, Screen::Sc8, 7, Dither::Diffuse, "PIC.SC8"},
+        {{"--screen", "12", "PIC.BMP", "/Q9"}, Screen::Sc12, 9, Dither::Diffuse, "PIC.SCC"},
+        {{"/Q5", "/Q3", "--screen=8", "PIC.BMP"}, Screen::Sc8, 3, Dither::Diffuse, "PIC.SC8"},
+        {{"--dither", "none", "/Q8", "PIC.BMP"}, Screen::Sc12, 8, Dither::None, "PIC.SCC"},
+        {{"--dither=none", "--screen=5", "PIC.BMP"}, Screen::Sc5, 1, Dither::None, "PIC.SC5"},
+        {{"--dither=none", "--dither", "diffuse", "PIC.BMP"}, Screen::Sc8, 1, Dither::Diffuse, "PIC.SC8"},
+        {{"--dither", "none", "/Q3", "PIC.BMP"}, Screen::Sc8, 3, Dither::None, "PIC.SC8"},  // and changes nothing
+        {{"--screen=5", "--screen=12", "PIC.BMP"}, Screen::Sc12, 4, Dither::Diffuse, "PIC.SCC"},  // the later one holds
+        {{"--screen", "5", "--", "--screen"}, Screen::Sc5, 1, Dither::Diffuse, "--screen.SC5"},
+        {{"--screen", "10", "PIC.BMP", "OUT.DAT"}, Screen::Sc10, 1, Dither::Diffuse, "OUT.DAT"},
+    };
+    for (const Case& test : cases) {
+        std::string words;
+        for (const std::string& word : test.words) {
+            words += word + ' ';
+        }
+        const Outcome outcome = parse(test.words);
+        EXPECT_EQ(outcome.exitText, "") << words;
+        EXPECT_EQ(outcome.settings.screenWritten(), test.screen) << words;
+        EXPECT_EQ(outcome.settings.quality, test.quality) << words;
+        EXPECT_EQ(outcome.settings.dither, test.dither) << words;
+        EXPECT_EQ(outcome.settings.outputName, test.output) << words;
+    }
+    // Without --screen the quality decides, as it always has.
+    EXPECT_EQ(parse({"/Q4", "PIC"}).settings.screen, std::nullopt);
+}
+
+TEST(LongOptions, BadOnesEndTheRunWithOneLine)
+{
+    const std::string other = ": it is a quality of the other screen.";
+    const std::string own = ", whose encoder is its own: only /Q7 to /Q9 are taken, and change nothing.";
+    std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"--screen", "7", "PIC"}, "Bad screen '7': --screen is 5, 8, 10, 11 or 12."},
+        {{"--screen=", "PIC"}, "Bad screen '': --screen is 5, 8, 10, 11 or 12."},
+        {{"--screen", "05", "PIC"}, "Bad screen '05': --screen is 5, 8, 10, 11 or 12."},
+        {{"--screen=SC5", "PIC"}, "Bad screen 'SC5': --screen is 5, 8, 10, 11 or 12."},
+        {{"--screen", "--", "PIC"}, "Bad screen '--': --screen is 5, 8, 10, 11 or 12."},
+        {{"PIC", "--screen"}, "Option '--screen' needs a value."},
+        {{"PIC", "--dither"}, "Option '--dither' needs a value."},
+        {{"--dither", "yes", "PIC"}, "Bad dither 'yes': --dither is diffuse or none."},
+        {{"--dither=None", "PIC"}, "Bad dither 'None': --dither is diffuse or none."},
+        {{"--frobnicate", "PIC"}, "Unknown option '--frobnicate'."},
+        {{"PIC", "--screens=5"}, "Unknown option '--screens=5'."},
+        {{"---screen", "5", "PIC"}, "Unknown option '---screen'."},
+        {{"--Screen", "5", "PIC"}, "Unknown option '--Screen'."},
+        {{"--frobnicate"}, "Unknown option '--frobnicate'."},  // options are tested before the file names
+        {{"--screen", "8", "/Q4", "PIC"}, "/Q4 is refused with --screen 8" + other},
+        {{"/Q7", "--screen=12", "PIC"}, "/Q7 is refused with --screen 12" + other},
+        {{"--screen", "12", "/Q1"}, "/Q1 is refused with --screen 12" + other},
+        {{"--screen", "7", "/Q0", "PIC"}, "Bad screen '7': --screen is 5, 8, 10, 11 or 12."},
+        {{"/Q0", "--screen", "7", "PIC"}, "Bad Option '/Q0'."},
+    };
+    for (const std::string screen : {"5", "10", "11"}) {
+        for (int quality = 1; quality <= 6; ++quality) {
+            const std::string option = "/Q" + std::to_string(quality);
+            cases.push_back({{"--screen", screen, option, "PIC"}, option + " is refused with --screen " + screen + own});
+        }
+    }
+    for (const auto& [words, message] : cases) {
+        const Outcome outcome = parse(words);
+        EXPECT_EQ(outcome.exitText, message) << words[0] << ' ' << (words.size() > 1 ? words[1] : "");
+        EXPECT_EQ(outcome.exitStatus, 1) << message;
+    }
+    // Good long options without a picture give the usage text, as the slash options do.
+    const Outcome bare = parse({"--screen", "5", "--dither=none"});
+    EXPECT_EQ(bare.exitText, usageFor("kavrilo"));
+    EXPECT_EQ(bare.exitStatus, 1);
+    EXPECT_EQ(parse({"--screen", "7", "--help"}).exitText, usageFor("kavrilo"));
+}
+
 TEST(FileNames, DeriveTheOutputNameFromTheFinalQuality)
 {
     struct Case {

@@ -210,6 +210,54 @@ TEST(Conversion, AReaderFailurePartWayEndsEveryQualityAlike)
     }
 }
 
+// The screens whose palette is chosen for the picture take every line's averages before they
+// encode any: a reader that fails part way leaves nothing written, the lines read counted; a whole
+// picture gives the whole body, up to the palette table.
+TEST(Conversion, ThePaletteScreensAreEncodedWholeOnceEveryLineIsRead)
+{
+    ScalePlan plan;
+    plan.outWidth = 1;
+    plan.outLines = 60;
+    plan.readBytes = 4;
+    std::string progress;
+    for (std::uint16_t line = 1; line <= 44; ++line) {
+        progress += progressText(line, 60);
+    }
+    for (const Screen screen : {Screen::Sc5, Screen::Sc10, Screen::Sc11}) {
+        SCOPED_TRACE(screenNumeral(screen));
+        Settings settings;
+        settings.screen = screen;
+        settings.showProgress = 1;
+        FailingRows failing(60, 45);
+        std::vector<std::uint8_t> file;
+        CaptureStdout();
+        EXPECT_THROW(Conversion(settings, failing.picture(), plan).convertLines(failing, file), Failure);
+        EXPECT_EQ(GetCapturedStdout(), progress);
+        EXPECT_EQ(file.size(), 0U);
+
+        settings.showProgress = 0;
+        IndexedRows rows(60);
+        Conversion(settings, rows.picture(), plan).convertLines(rows, file);
+        EXPECT_EQ(file.size(), std::size_t{endAddressOf(screen, 60)} + 1);
+    }
+}
+
+TEST(Conversion, WithoutDiffusionQ8WritesTheFileOfQ9)
+{
+    BmpBuilder builder(90, 30, 24);
+    for (std::uint32_t y = 0; y < 30; ++y) {
+        for (std::uint32_t x = 0; x < 90; ++x) {
+            builder.pixel(x, y, {static_cast<std::uint8_t>(x * 3), static_cast<std::uint8_t>(y * 8), static_cast<std::uint8_t>(x * y)});
+        }
+    }
+    Settings q8 = conversionSettings(1, 8);
+    q8.dither = Dither::None;
+    const std::vector<std::uint8_t> file = convertToScreenFile(q8, builder.bytes()).file;
+    ASSERT_EQ(file.size(), 7U + 30 * 256);
+    EXPECT_EQ(file, convertToScreenFile(conversionSettings(1, 9), builder.bytes()).file);
+    EXPECT_NE(file, convertToScreenFile(conversionSettings(1, 8), builder.bytes()).file);
+}
+
 // An encoder that fails on its own thread ends the conversion with its failure, however many
 // lines wait to be handed over (quality 10 has no encoder, and would be encoded beside the
 // reading like /Q7 to /Q9).

@@ -6,6 +6,7 @@
 #include "resample/row_walk.h"
 #include "bmp/bmp_reader.h"
 #include "core/bsave_header.h"
+#include "core/screen_layout.h"
 #include "encode/encode_line.h"
 #include "resample/accumulate_row.h"
 #include "support/bmp_builder.h"
@@ -32,14 +33,14 @@ std::vector<std::uint8_t> plainLoopFile(const PreparedPicture& picture, const st
     OutputLine line{};
     DiffusionCarry carry;
     CarriedError carriedError;
-    const auto header = bsaveHeader(plan.outLines);
+    const auto header = bsaveHeader(endAddressOf(Screen::Sc8, plan.outLines));
     std::vector<std::uint8_t> written(header.begin(), header.end());
     walkRows(
         plan, image.sizeY, [&](std::uint32_t r) { rows.readSourceRow(r, row); },
         [&] { accumulateRow(row, image, plan, cells); },
         [&](std::uint16_t lineIndex) {
             const LinePlace place{static_cast<std::uint8_t>(lineIndex & 1), lineIndex + 1 == plan.outLines};
-            encodeLine(quality, place, plan.outWidth, LineEncoderBuffers{cells, line, carry, carriedError});
+            encodeLine(quality, Dither::Diffuse, place, plan.outWidth, LineEncoderBuffers{cells, line, carry, carriedError});
             written.insert(written.end(), line.begin(), line.end());
             cells.clear();
         });

@@ -1,6 +1,7 @@
 // /Q9's group search against the plain search it must equal: every (J, K) pair and, for each
 // pixel, every Y, through the machine's decode. The search's answer is judged by its bytes as the
-// previewer decodes them, so a wrong Y, J or K stored shows as well as a wrong optimum.
+// previewer decodes them, so a wrong Y, J or K stored shows as well as a wrong optimum. The same
+// for the search as SCREEN 10 and 11 use it: fewer pixels, even Y only, and a bound.
 #include "encode/sc12_best_group.h"
 
 #include "encode/encode_line.h"
@@ -11,7 +12,9 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,30 +30,38 @@ int squaredError(Colour shown, Colour target)
     return red * red + green * green + blue * blue;
 }
 
-// The error of a (J, K) pair with each pixel's best Y; stops once it reaches stopAt.
-int pairError(const GroupColours& targets, int j, int k, int stopAt)
+// The error of a (J, K) pair with each pixel's best Y of the multiples of yStep; stops once it
+// reaches stopAt.
+int pairError(std::span<const Colour> targets, int j, int k, int stopAt, int yStep = 1)
 {
-    std::array<Colour, 32> shown;
-    for (int y = 0; y < 32; ++y) {
-        shown[y] = yjkColour(y, j, k);
-    }
+    // Every colour of every pair, worked out once.
+    static const std::vector<std::array<Colour, 32>> colours = [] {
+        std::vector<std::array<Colour, 32>> all(64 * 64);
+        for (int pair = 0; pair < 64 * 64; ++pair) {
+            for (int y = 0; y < 32; ++y) {
+                all[pair][y] = yjkColour(y, pair / 64 - 32, pair % 64 - 32);
+            }
+        }
+        return all;
+    }();
+    const std::array<Colour, 32>& shown = colours[(j + 32) * 64 + k + 32];
     int sum = 0;
-    for (std::size_t i = 0; i < YJK_GROUP_PIXELS && sum < stopAt; ++i) {
+    for (std::size_t i = 0; i < targets.size() && sum < stopAt; ++i) {
         int least = std::numeric_limits<int>::max();
-        for (const Colour colour : shown) {
-            least = std::min(least, squaredError(colour, targets[i]));
+        for (int y = 0; y < 32; y += yStep) {
+            least = std::min(least, squaredError(shown[y], targets[i]));
         }
         sum += least;
     }
     return sum;
 }
 
-int bruteForceLeastError(const GroupColours& targets)
+int bruteForceLeastError(std::span<const Colour> targets, int yStep = 1)
 {
     int best = std::numeric_limits<int>::max();
     for (int j = -32; j <= 31; ++j) {
         for (int k = -32; k <= 31; ++k) {
-            best = std::min(best, pairError(targets, j, k, best));
+            best = std::min(best, pairError(targets, j, k, best, yStep));
         }
     }
     return best;
@@ -167,6 +178,39 @@ TEST(LocallyBestGroup, NoNeighbouringPairIsBetter)
     }
 }
 
+// Every fifth group of each kind, for each count of pixels and each Y step: the optimum, its Ys
+// multiples of the step, and nothing found below a bound at the optimum.
+TEST(SearchGroup, EqualsTheBruteForceForFewerPixelsEvenYAndABound)
+{
+    for (const GroupSet& set : groupSets()) {
+        SCOPED_TRACE(set.name);
+        for (std::size_t n = 0; n < set.groups.size(); n += 5) {
+            const GroupColours& group = set.groups[n];
+            for (std::size_t count = 1; count <= YJK_GROUP_PIXELS; ++count) {
+                for (const int yStep : {1, 2}) {
+                    SCOPED_TRACE(testing::Message() << described(group) << ", " << count << " pixels, Y step " << yStep);
+                    const std::span<const Colour> targets = std::span(group).first(count);
+                    const int optimum = bruteForceLeastError(targets, yStep);
+                    const std::optional<FoundGroup> found =
+                        searchGroup(targets, yStep, std::numeric_limits<int>::max(), SearchReach::Exact);
+                    ASSERT_TRUE(found);
+                    ASSERT_EQ(found->error, optimum);
+                    int shown = 0;
+                    for (std::size_t i = 0; i < count; ++i) {
+                        ASSERT_EQ(found->group.y[i] % yStep, 0);
+                        shown += squaredError(yjkColour(found->group.y[i], found->group.j, found->group.k), targets[i]);
+                    }
+                    ASSERT_EQ(shown, optimum);
+                    ASSERT_FALSE(searchGroup(targets, yStep, optimum, SearchReach::Exact));
+                    const std::optional<FoundGroup> belowBound = searchGroup(targets, yStep, optimum + 1, SearchReach::Exact);
+                    ASSERT_TRUE(belowBound);
+                    ASSERT_EQ(belowBound->error, optimum);
+                }
+            }
+        }
+    }
+}
+
 TEST(EncodeSc12BestGroup, WritesWholeGroupsPaddedWithBlack)
 {
     const std::array<Colour, 7> colours = {Colour{250, 20, 30}, {240, 30, 20}, {10, 200, 40}, {90, 90, 90},
@@ -180,7 +224,7 @@ TEST(EncodeSc12BestGroup, WritesWholeGroupsPaddedWithBlack)
     DiffusionCarry carry;
     CarriedError carriedError;
     testing::internal::CaptureStdout();
-    encodeLine(9, LinePlace{}, 7, LineEncoderBuffers{cells, line, carry, carriedError});
+    encodeLine(9, Dither::Diffuse, LinePlace{}, 7, LineEncoderBuffers{cells, line, carry, carriedError});
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");  // the padding is not an empty cell
 
     const GroupColours first = {colours[0], colours[1], colours[2], colours[3]};

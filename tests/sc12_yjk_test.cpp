@@ -205,7 +205,7 @@ TEST(EncodeLine, SendsQualitiesFourToSixToTheYjkEncoderOnEvenAndOddLines)
             OutputLine line = untouchedLine();
             DiffusionCarry carry;
             CarriedError carriedError;
-            encodeLine(quality, LinePlace{lineParity, false}, 4, LineEncoderBuffers{cells, line, carry, carriedError});
+            encodeLine(quality, Dither::Diffuse, LinePlace{lineParity, false}, 4, LineEncoderBuffers{cells, line, carry, carriedError});
             EXPECT_EQ(bytesAt(line, 0), bytes) << "/Q" << int(quality) << ", parity " << int(lineParity);
         }
     }

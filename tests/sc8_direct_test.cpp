@@ -80,7 +80,7 @@ TEST(EncodeLine, RefusesAQualityOutsideTheNineEncoders)
     CarriedError carriedError;
     for (const std::uint8_t quality : {0, 10, 255}) {
         try {
-            encodeLine(quality, LinePlace{}, 1, LineEncoderBuffers{cells, line, carry, carriedError});
+            encodeLine(quality, Dither::Diffuse, LinePlace{}, 1, LineEncoderBuffers{cells, line, carry, carriedError});
             ADD_FAILURE() << "quality " << int{quality} << " accepted";
         } catch (const Failure& failure) {
             EXPECT_STREQ(failure.what(), "???");

@@ -83,6 +83,23 @@ TEST(Sc8MachineDiffusion, APixelAloneIsTheNearestOfTheMachinesColours)
     }
 }
 
+TEST(Sc8MachineDiffusion, WithoutDiffusionEveryPixelIsItsNearestColour)
+{
+    std::mt19937 random(70);
+    std::vector<Colour> colours(64 * 6);
+    for (Colour& colour : colours) {
+        colour = {static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random()),
+                  static_cast<std::uint8_t>(random())};
+    }
+    const std::vector<OutputLine> screen = encodeScreen(
+        7, 64, 6, [&](std::uint16_t x, std::uint16_t y) { return colours[y * 64U + x]; }, Dither::None);
+    for (std::uint16_t y = 0; y < 6; ++y) {
+        for (std::uint16_t x = 0; x < 64; ++x) {
+            ASSERT_EQ(screen[y][x], nearestByTryingAll(colours[y * 64U + x])) << x << ", " << y;
+        }
+    }
+}
+
 TEST(Sc8MachineDiffusion, ColoursTheMachineShowsStayExactInEveryPixel)
 {
     for (const std::uint8_t byte : {0x00, 0xFF, 0x1C, 0xE0, 0x03, 0x49, 0x6D, 0xB6, 0x2A, 0xC5}) {
@@ -179,8 +196,8 @@ TEST(Sc8MachineDiffusion, OddLinesAreTheMirrorOfEvenOnes)
     OutputLine even{};
     CarriedError oddCarry;
     CarriedError evenCarry;
-    encodeSc8MachineDiffusion(cells, LinePlace{1, false}, WIDTH, odd, oddCarry);
-    encodeSc8MachineDiffusion(mirrored, LinePlace{0, false}, WIDTH, even, evenCarry);
+    encodeSc8MachineDiffusion(cells, LinePlace{1, false}, WIDTH, odd, oddCarry, Dither::Diffuse);
+    encodeSc8MachineDiffusion(mirrored, LinePlace{0, false}, WIDTH, even, evenCarry, Dither::Diffuse);
     for (std::uint16_t x = 0; x < WIDTH; ++x) {
         ASSERT_EQ(odd[x], even[WIDTH - 1 - x]) << x;
         const FloatColour& down = oddCarry.rows[1][x];

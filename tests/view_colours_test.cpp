@@ -1,4 +1,5 @@
 #include "core/sc12_group.h"
+#include "core/sc8_byte.h"
 #include "view/screen_decode.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +121,45 @@ TEST(DecodeSc8Screen, LineYStartsAtByte256TimesY)
     EXPECT_EQ(picture.at(5, 1), Colour{});
     EXPECT_EQ(picture.at(4, 2), Colour{});
     EXPECT_EQ(picture.at(0, 1), Colour{});
+}
+
+TEST(DecodeSc5Screen, TwoPixelsAByteInTheFilesPaletteOnEitherMachine)
+{
+    ScreenBitmap bitmap{2, std::vector<std::uint8_t>(2 * 128, 0), {}};
+    bitmap.palette[0] = {1, 1, 1};
+    bitmap.palette[3] = {7, 0, 4};
+    bitmap.palette[15] = {2, 5, 7};
+    bitmap.bytes[0] = 0x3F;
+    bitmap.bytes[128 + 127] = 0xF3;
+    for (const auto& [machine, levels] : {std::pair{Machine::Msx2, MSX2_LEVELS}, std::pair{Machine::Msx2Plus, MSX2PLUS_LEVELS}}) {
+        const RgbPicture picture = decodeSc5Screen(bitmap, machine);
+        ASSERT_EQ(picture.width, 256u);
+        ASSERT_EQ(picture.height, 2u);
+        const Colour three{levels[7], levels[0], levels[4]};
+        const Colour fifteen{levels[2], levels[5], levels[7]};
+        const Colour zero{levels[1], levels[1], levels[1]};
+        EXPECT_EQ(picture.at(0, 0), three);
+        EXPECT_EQ(picture.at(1, 0), fifteen);
+        EXPECT_EQ(picture.at(2, 0), zero);
+        EXPECT_EQ(picture.at(254, 1), fifteen);
+        EXPECT_EQ(picture.at(255, 1), three);
+        EXPECT_EQ(picture.at(0, 1), zero);
+    }
+}
+
+TEST(DecodeSc10Screen, PalettePixelsBesideYjkPixelsOfTheirGroup)
+{
+    ScreenBitmap bitmap{1, std::vector<std::uint8_t>(256, 0), {}};
+    bitmap.palette[9] = {7, 3, 0};
+    // Y 14, colour 9, colour 0, Y 30; K = 5, J = -2 (as in the format's own test).
+    const std::uint8_t group[] = {0x75, 0x98, 0x0E, 0xF7};
+    std::copy(std::begin(group), std::end(group), bitmap.bytes.begin() + 252);
+    const RgbPicture picture = decodeSc10Screen(bitmap);
+    EXPECT_EQ(picture.at(252, 0), yjkColour(14, -2, 5));
+    EXPECT_EQ(picture.at(253, 0), (Colour{255, 106, 0}));
+    EXPECT_EQ(picture.at(254, 0), Colour{});
+    EXPECT_EQ(picture.at(255, 0), yjkColour(30, -2, 5));
+    EXPECT_EQ(picture.at(0, 0), Colour{});
 }
 
 TEST(DecodeSc12Screen, GroupsAreDecodedInPlaceOnEveryLine)

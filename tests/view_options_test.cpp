@@ -37,7 +37,7 @@ TEST(ViewCommandLine, AcceptsOptionsAnywhereInEitherSpelling)
         parse({"--scale", "3", "PIC.DAT", "--mode=12", "--machine", "msx2plus", "--aspect", "OUT.png"}).options;
     EXPECT_EQ(options.inputName, "PIC.DAT");
     EXPECT_EQ(options.outputName, "OUT.png");
-    EXPECT_EQ(options.mode, ScreenMode::Screen12);
+    EXPECT_EQ(options.mode, Screen::Sc12);
     EXPECT_EQ(options.machine, Machine::Msx2Plus);
     EXPECT_EQ(options.scale, 3u);
     EXPECT_TRUE(options.aspect);
@@ -50,6 +50,12 @@ TEST(ViewCommandLine, AcceptsOptionsAnywhereInEitherSpelling)
     EXPECT_FALSE(defaults.aspect);
 
     EXPECT_EQ(parse({"--scale=8", "--mode", "8", "--machine=msx2", "P.SC8"}).options.scale, 8u);
+    const std::pair<const char*, Screen> modes[] = {
+        {"5", Screen::Sc5}, {"8", Screen::Sc8}, {"10", Screen::Sc10}, {"11", Screen::Sc11}, {"12", Screen::Sc12}};
+    for (const auto& [word, screen] : modes) {
+        EXPECT_EQ(parse({"--mode", word, "P.DAT"}).options.mode, screen) << word;
+        EXPECT_EQ(parse({std::string("--mode=") + word, "P.DAT"}).options.mode, screen) << word;
+    }
 }
 
 TEST(ViewCommandLine, DoubleDashAndWordsWithoutADashAreFileNames)
@@ -86,6 +92,8 @@ TEST(ViewCommandLine, RefusesBadWords)
         {{"A.SC8", "--mode"}, Message::ViewMissingValue},
         {{"--aspect=1", "A.SC8"}, Message::ViewUnexpectedValue},
         {{"--mode", "7", "A.SC8"}, Message::ViewBadMode},
+        {{"--mode", "05", "A.SC8"}, Message::ViewBadMode},
+        {{"--mode", "SC5", "A.SC8"}, Message::ViewBadMode},
         {{"--mode=", "A.SC8"}, Message::ViewBadMode},
         {{"--machine", "MSX2", "A.SC8"}, Message::ViewBadMachine},
         {{"--machine", "msx1", "A.SC8"}, Message::ViewBadMachine},
@@ -120,34 +128,58 @@ TEST(DefaultOutputName, AddsPngToTheWholeName)
 
 TEST(ScreenModeOf, ExtensionInAnyCaseUnlessModeIsGiven)
 {
-    const auto modeOf = [](const char* name, std::optional<ScreenMode> given = std::nullopt) {
+    const auto modeOf = [](const char* name, std::optional<Screen> given = std::nullopt) {
         ViewOptions options;
         options.inputName = name;
         options.mode = given;
         return screenModeOf(options);
     };
-    EXPECT_EQ(modeOf("PIC.SC8"), ScreenMode::Screen8);
-    EXPECT_EQ(modeOf("dir/pic.sc8"), ScreenMode::Screen8);
-    EXPECT_EQ(modeOf("pic.Sc8"), ScreenMode::Screen8);
-    EXPECT_EQ(modeOf("PIC.SCC"), ScreenMode::Screen12);
-    EXPECT_EQ(modeOf("pic.scc"), ScreenMode::Screen12);
-    EXPECT_EQ(modeOf("PIC.SC8", ScreenMode::Screen12), ScreenMode::Screen12);
-    EXPECT_EQ(modeOf("PIC.BIN", ScreenMode::Screen8), ScreenMode::Screen8);
-    for (const char* unknown : {"PIC.BIN", "PIC", "PIC.SC88", "SC8", "dir.SC8/PIC", ".SC8"}) {
+    EXPECT_EQ(modeOf("PIC.SC8"), Screen::Sc8);
+    EXPECT_EQ(modeOf("dir/pic.sc8"), Screen::Sc8);
+    EXPECT_EQ(modeOf("pic.Sc8"), Screen::Sc8);
+    EXPECT_EQ(modeOf("PIC.SCC"), Screen::Sc12);
+    EXPECT_EQ(modeOf("pic.scc"), Screen::Sc12);
+    EXPECT_EQ(modeOf("PIC.SC8", Screen::Sc12), Screen::Sc12);
+    EXPECT_EQ(modeOf("PIC.SC5"), Screen::Sc5);
+    EXPECT_EQ(modeOf("pic.sc5"), Screen::Sc5);
+    EXPECT_EQ(modeOf("PIC.SCA"), Screen::Sc10);
+    EXPECT_EQ(modeOf("pic.Sca"), Screen::Sc10);
+    EXPECT_EQ(modeOf("PIC.SCB"), Screen::Sc11);
+    EXPECT_EQ(modeOf("pic.scb"), Screen::Sc11);
+    EXPECT_EQ(modeOf("PIC.SCB", Screen::Sc5), Screen::Sc5);
+    EXPECT_EQ(modeOf("PIC.BIN", Screen::Sc8), Screen::Sc8);
+    for (const char* unknown : {"PIC.BIN", "PIC", "PIC.SC88", "SC8", "dir.SC8/PIC", ".SC8", "PIC.SC9", "PIC.SCD", "PIC.SC1"}) {
         EXPECT_THROW(modeOf(unknown), Failure) << unknown;
     }
 }
 
-TEST(MachineOf, Screen12IsAlwaysTheMsx2Plus)
+TEST(MachineOf, TheYjkScreensAreAlwaysTheMsx2Plus)
 {
     ViewOptions options;
-    EXPECT_EQ(machineOf(options, ScreenMode::Screen8), Machine::Msx2);
-    EXPECT_EQ(machineOf(options, ScreenMode::Screen12), Machine::Msx2Plus);
-    options.machine = Machine::Msx2Plus;
-    EXPECT_EQ(machineOf(options, ScreenMode::Screen8), Machine::Msx2Plus);
-    options.machine = Machine::Msx2;
-    EXPECT_EQ(machineOf(options, ScreenMode::Screen8), Machine::Msx2);
-    EXPECT_THROW(machineOf(options, ScreenMode::Screen12), Failure);
+    for (const Screen screen : {Screen::Sc5, Screen::Sc8}) {
+        options.machine = std::nullopt;
+        EXPECT_EQ(machineOf(options, screen), Machine::Msx2);
+        options.machine = Machine::Msx2Plus;
+        EXPECT_EQ(machineOf(options, screen), Machine::Msx2Plus);
+        options.machine = Machine::Msx2;
+        EXPECT_EQ(machineOf(options, screen), Machine::Msx2);
+    }
+    const std::pair<Screen, Message> yjk[] = {
+        {Screen::Sc10, Message::ViewYjkPaletteOnMsx2}, {Screen::Sc11, Message::ViewYjkPaletteOnMsx2},
+        {Screen::Sc12, Message::ViewScreen12OnMsx2}};
+    for (const auto& [screen, message] : yjk) {
+        options.machine = std::nullopt;
+        EXPECT_EQ(machineOf(options, screen), Machine::Msx2Plus);
+        options.machine = Machine::Msx2Plus;
+        EXPECT_EQ(machineOf(options, screen), Machine::Msx2Plus);
+        options.machine = Machine::Msx2;
+        try {
+            machineOf(options, screen);
+            ADD_FAILURE() << "an MSX2 was taken for SCREEN " << screenNumeral(screen);
+        } catch (const Failure& failure) {
+            EXPECT_EQ(failure.message(), message);
+        }
+    }
 }
 
 TEST(ViewUsageText, GivesTheAspectFactorInUse)

@@ -108,6 +108,49 @@ TEST(ConverterThenPreviewer, ShowsAScreen12Conversion)
     }
 }
 
+// Pictures of colours that each screen shows exactly come back as they were: SCREEN 5 from its
+// palette, SCREEN 10 and 11 with the pixels that share a group with another chroma from theirs.
+// Below the picture the files hold colour 0 (SCREEN 5) or YJK zeros, black either way.
+TEST(ConverterThenPreviewer, ShowsThePaletteScreensAsThePicture)
+{
+    struct Case {
+        std::vector<std::string> options;
+        std::string file;
+        std::vector<Colour> colours;
+    };
+    const Case cases[] = {
+        {{"--screen", "5"}, "pic.SC5", {{255, 0, 0}, {0, 255, 0}, {36, 72, 218}, {145, 145, 145}, {255, 255, 255}}},
+        {{"--screen=10", "--dither=none"}, "pic.SCA", {{255, 0, 0}, {0, 255, 0}}},
+        {{"--screen", "11", "--dither", "none"}, "pic.SCB", {{255, 0, 0}, {0, 255, 0}}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.file);
+        // Stripes of three pixels: every edge of the SCREEN 10 and 11 pictures lies inside a group.
+        BmpBuilder builder(24, 2, 24);
+        for (std::uint32_t x = 0; x < 24; ++x) {
+            builder.pixel(x, 0, test.colours[x / 3 % test.colours.size()]).pixel(x, 1, test.colours[(x / 3 + 1) % test.colours.size()]);
+        }
+        TemporaryDirectory directory;
+        directory.write("pic.bmp", builder.bytes());
+        std::vector<std::string> arguments = test.options;
+        arguments.push_back("pic.bmp");
+        ASSERT_EQ(runProgram(KAVRILO_EXECUTABLE, arguments, {.workingDirectory = directory.path()}).status, 0);
+        ASSERT_EQ(runView(directory, {test.file}).status, 0);
+        const ReadBackPng png = readBackPng(directory.read(test.file + ".png"));
+        ASSERT_TRUE(png.valid) << png.problem;
+        ASSERT_EQ(png.width, 256u);
+        ASSERT_EQ(png.height, 212u);
+        for (std::uint32_t y = 0; y < 2; ++y) {
+            for (std::uint32_t x = 0; x < 24; ++x) {
+                const Colour colour = test.colours[(x / 3 + y) % test.colours.size()];
+                EXPECT_EQ(png.pixel(x, y), (Pixel{colour.red, colour.green, colour.blue})) << x << ", " << y;
+            }
+        }
+        EXPECT_EQ(png.pixel(24, 0), (Pixel{0, 0, 0}));
+        EXPECT_EQ(png.pixel(100, 150), (Pixel{0, 0, 0}));
+    }
+}
+
 TEST(Previewer, ShowsAScreen12File)
 {
     TemporaryDirectory directory;

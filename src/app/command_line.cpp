@@ -5,6 +5,7 @@
 #include "io/file_name.h"
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace kavrilo {
@@ -48,7 +49,52 @@ Action helpOrVersionAsked(int argc, const char* const* argv)
     return Action::Convert;
 }
 
-void applyOption(Settings& settings, std::string_view argument)
+// A long option; its value is the rest of the word after "=", or else the next word, which
+// takeValue hands out.
+template <typename TakeValue>
+void applyLongOption(Settings& settings, std::string_view argument, const TakeValue& takeValue)
+{
+    const auto equals = argument.find('=');
+    const std::string_view name = argument.substr(0, equals);
+    if (name != "--screen" && name != "--dither") {
+        fail(Message::UnknownOption, argument);
+    }
+    const std::string_view value = equals == std::string_view::npos ? takeValue(name) : argument.substr(equals + 1);
+    if (name == "--screen") {
+        settings.screen = screenNamed(value);
+        if (!settings.screen) {
+            fail(Message::BadScreen, value);
+        }
+        return;
+    }
+    if (value == "diffuse" || value == "none") {
+        settings.dither = value == "none" ? Dither::None : Dither::Diffuse;
+        return;
+    }
+    fail(Message::BadDither, value);
+}
+
+// --screen and /Q made to agree.
+void reconcileScreen(Settings& settings, bool qualityGiven)
+{
+    if (!settings.screen) {
+        return;
+    }
+    const Screen screen = *settings.screen;
+    const std::string asked = "--screen " + std::string(screenNumeral(screen));
+    const std::string quality = "/Q" + std::to_string(settings.quality);
+    if (screen == Screen::Sc8 || screen == Screen::Sc12) {
+        if (!qualityGiven) {
+            settings.quality = screen == Screen::Sc8 ? 1 : 4;
+        } else if (screenOfQuality(settings.quality) != screen) {
+            fail(Message::QualityOfOtherScreen, asked, quality);
+        }
+    } else if (qualityGiven && settings.quality <= 6) {
+        fail(Message::QualityNotForScreen, asked, quality);
+    }
+}
+
+void applyOption(Settings& settings, bool& qualityGiven, std::string_view argument)
 {
     if (argument == "/") {
         fail(Message::BadOptionSlash);
@@ -62,6 +108,7 @@ void applyOption(Settings& settings, std::string_view argument)
     case 'q':
         static_assert(LAST_QUALITY == 9, "every digit names a quality");
         settings.quality = value;
+        qualityGiven = true;
         break;
     case 'D':
     case 'd':
@@ -88,16 +135,16 @@ void applyOption(Settings& settings, std::string_view argument)
 }
 
 // The output name when none is given: the picture's name with its extension, of any length,
-// replaced by SC8 (SCREEN 8 qualities) or SCC (SCREEN 12 qualities), or with one added. Only
-// here does the picture's name need to name a file.
-std::string derivedOutputName(std::string_view inputName, std::uint8_t quality)
+// replaced by the screen's (core/screen_layout.h: SC8 for the SCREEN 8 qualities, SCC for the
+// SCREEN 12 ones), or with one added. Only here does the picture's name need to name a file.
+std::string derivedOutputName(std::string_view inputName, Screen screen)
 {
     const auto slash = inputName.find_last_of('/');
     const std::string_view component = slash == std::string_view::npos ? inputName : inputName.substr(slash + 1);
     if (component.empty() || component == "." || component == "..") {
         fail(Message::BadFilename);
     }
-    return withExtension(inputName, screenOfQuality(quality) == Screen::Sc8 ? "SC8" : "SCC");
+    return withExtension(inputName, screenFileExtension(screen));
 }
 
 }  // namespace
@@ -112,18 +159,27 @@ Command parseCommandLine(int argc, const char* const* argv)
     }
 
     Settings& settings = command.settings;
+    bool qualityGiven = false;
     std::vector<std::string_view> fileNames;
     bool optionsEnded = false;
     for (int index = 1; index < argc; ++index) {
         const std::string_view argument = argv[index];
         if (!optionsEnded && argument == END_OF_OPTIONS) {
             optionsEnded = true;
+        } else if (!optionsEnded && argument.starts_with(END_OF_OPTIONS)) {
+            applyLongOption(settings, argument, [&](std::string_view name) {
+                if (index + 1 >= argc) {
+                    fail(Message::OptionNeedsValue, name);
+                }
+                return std::string_view(argv[++index]);
+            });
         } else if (optionsEnded || !argument.starts_with('/') || isAbsoluteFileName(argument)) {
             fileNames.push_back(argument);
         } else {
-            applyOption(settings, argument);
+            applyOption(settings, qualityGiven, argument);
         }
     }
+    reconcileScreen(settings, qualityGiven);
 
     if (fileNames.size() > 2) {
         fail(Message::TooManyFileNames);
@@ -133,9 +189,9 @@ Command parseCommandLine(int argc, const char* const* argv)
         return command;
     }
     settings.inputName = fileNames[0];
-    // Only now, so that the derived extension follows the final /Q wherever it stood.
+    // Only now, so that the derived extension follows the final /Q and --screen wherever they stood.
     settings.outputName =
-        fileNames.size() == 2 ? std::string(fileNames[1]) : derivedOutputName(fileNames[0], settings.quality);
+        fileNames.size() == 2 ? std::string(fileNames[1]) : derivedOutputName(fileNames[0], settings.screenWritten());
     return command;
 }
 

@@ -1,10 +1,15 @@
 // The command line: slash options, the file names, the output-name rule.
 //
 // Options are a slash, a letter in either case and one digit 1 to 9 (/M /X /Y /Q, and /D for
-// the progress text); anything not starting with a slash is a file name, and so is an absolute
+// the progress text), or a long option: "--screen N" (5, 8, 10, 11, 12) and "--dither none" or
+// "--dither diffuse", each also as "--screen=N"; any other word that begins with two dashes is an
+// unknown option. Anything else not starting with a slash is a file name, and so is an absolute
 // path that isAbsoluteFileName recognises. "--" ends the options, so that any name can be given.
 // "--help" (or "-h") and "--version" before it ask for their text. One picture and at most one
 // output name.
+//
+// --screen 8 or 12 must agree with the /Q given; without one, SCREEN 8 takes /Q1, as always, and
+// SCREEN 12 /Q4, its first quality. --screen 5, 10 or 11 refuses /Q1 to /Q6.
 #pragma once
 
 #include "app/settings.h"

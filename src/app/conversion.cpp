@@ -3,7 +3,9 @@
 #include "app/line_hand_over.h"
 #include "core/messages.h"
 #include "encode/encode_line.h"
+#include "encode/encode_screen.h"
 #include "encode/qualities.h"
+#include "encode/worker_pool.h"
 #include "resample/row_walk.h"
 #include "resample/screen_accumulator.h"
 
@@ -76,6 +78,10 @@ void Conversion::readLines(PictureReader& rows, HandOn handOn)
 
 void Conversion::convertLines(PictureReader& rows, std::vector<std::uint8_t>& file)
 {
+    if (encodesWholeScreen(settings_.screenWritten())) {
+        convertWholeScreen(rows, file);
+        return;
+    }
     if (encodesBesideReading(settings_.quality) && convertOnTwoThreads(rows, file)) {
         return;
     }
@@ -110,11 +116,29 @@ bool Conversion::convertOnTwoThreads(PictureReader& rows, std::vector<std::uint8
     return true;
 }
 
+void Conversion::convertWholeScreen(PictureReader& rows, std::vector<std::uint8_t>& file)
+{
+    ScreenAverages averages(plan_.outWidth, plan_.outLines);
+    readLines(rows, [&](std::uint16_t lineIndex, AccumulatorRow& cells) {
+        averages.setLine(lineIndex, cells);
+        showProgress(lineIndex);
+    });
+    const std::vector<std::uint8_t> body = encodeScreen(settings_.screenWritten(), settings_.dither, averages,
+                                                        encoderThreads(WHOLE_SCREEN_THREADS));
+    file.insert(file.end(), body.begin(), body.end());
+}
+
 void Conversion::writeLine(std::uint16_t lineIndex, AccumulatorRow& cells, std::vector<std::uint8_t>& file)
 {
     const LinePlace place{static_cast<std::uint8_t>(lineIndex & 1), lineIndex + 1 == plan_.outLines};
-    encodeLine(settings_.quality, place, plan_.outWidth, LineEncoderBuffers{cells, line_, carry_, carriedError_});
+    encodeLine(settings_.quality, settings_.dither, place, plan_.outWidth,
+               LineEncoderBuffers{cells, line_, carry_, carriedError_});
     file.insert(file.end(), line_.begin(), line_.end());
+    showProgress(lineIndex);
+}
+
+void Conversion::showProgress(std::uint16_t lineIndex) const
+{
     if (settings_.showProgress == 1) {
         std::fputs(progressText(lineIndex + 1, plan_.outLines).c_str(), stdout);
     }

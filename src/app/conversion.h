@@ -7,6 +7,8 @@
 // while the first goes on reading: the file is the same as one thread writes. The conversion owns
 // the working buffers; only the AccumulatorRow is cleared between lines, so the OutputLine, the
 // DiffusionCarry and the CarriedError carry over from line to line.
+// The screens whose palette is chosen for each picture (encode/encode_screen.h) take the averages
+// of every line first, and then encode the whole screen at once, on the threads of the machine.
 #pragma once
 
 #include "app/settings.h"
@@ -27,9 +29,10 @@ class Conversion {
 public:
     Conversion(const Settings& settings, const Picture& picture, const ScalePlan& plan);
 
-    // Appends the outLines lines of the body to file; with showProgress 1 prints a progress
-    // line after each, which overwrites the one before. When the reader fails, the lines
-    // finished before are still written and counted, and its failure then goes on.
+    // Appends the body to file: the outLines lines, or for a screen encoded whole its whole body;
+    // with showProgress 1 prints a progress line after each line, which overwrites the one before.
+    // When the reader fails, the lines finished before are still written (unless the screen is
+    // encoded whole) and counted, and its failure then goes on.
     void convertLines(PictureReader& rows, std::vector<std::uint8_t>& file);
 
 private:
@@ -41,8 +44,13 @@ private:
     // when no thread can be started, so that the lines are encoded on this one instead.
     bool convertOnTwoThreads(PictureReader& rows, std::vector<std::uint8_t>& file);
 
+    // Every line's averages, then the whole screen's body.
+    void convertWholeScreen(PictureReader& rows, std::vector<std::uint8_t>& file);
+
     // Encodes one line and appends it to the file.
     void writeLine(std::uint16_t lineIndex, AccumulatorRow& cells, std::vector<std::uint8_t>& file);
+
+    void showProgress(std::uint16_t lineIndex) const;
 
     const Settings& settings_;
     const Picture& picture_;

@@ -5,7 +5,7 @@
 #include "app/open_picture.h"
 #include "core/bsave_header.h"
 #include "core/failure.h"
-#include "core/screen_geometry.h"
+#include "core/screen_layout.h"
 #include "io/interrupt_cleanup.h"
 #include "io/safe_output_file.h"
 #include "picture/picture_signatures.h"
@@ -78,9 +78,10 @@ PreparedPicture::PreparedPicture(const Settings& settings, ByteSource& input)
 std::vector<std::uint8_t> convertPicture(const Settings& settings, PreparedPicture& picture)
 {
     const ScalePlan& plan = picture.plan();
-    const auto header = bsaveHeader(plan.outLines);
+    const std::uint16_t endAddress = endAddressOf(settings.screenWritten(), plan.outLines);
+    const auto header = bsaveHeader(endAddress);
     std::vector<std::uint8_t> file(header.begin(), header.end());
-    file.reserve(BSAVE_HEADER_BYTES + std::size_t{LINE_BYTES} * plan.outLines);
+    file.reserve(BSAVE_HEADER_BYTES + std::size_t{endAddress} + 1);
     Conversion(settings, picture.picture(), plan).convertLines(picture.reader(), file);
     return file;
 }

@@ -33,8 +33,8 @@ private:
     ScalePlan plan_;
 };
 
-// The screen file: the BSAVE header and every line of the body. A picture whose pixel data
-// proves damaged fails with "File read error." part way through.
+// The screen file: the BSAVE header and the body of the screen written (core/screen_layout.h). A
+// picture whose pixel data proves damaged fails with "File read error." part way through.
 std::vector<std::uint8_t> convertPicture(const Settings& settings, PreparedPicture& picture);
 
 // The whole program: returns the exit status; every message goes to standard output.

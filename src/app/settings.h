@@ -1,9 +1,12 @@
 // Settings: everything the command line decides for one run.
 #pragma once
 
+#include "core/screen_layout.h"
+#include "encode/qualities.h"
 #include "resample/scale_plan.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace kavrilo {
@@ -13,11 +16,15 @@ struct Settings {
     std::uint8_t aspectX = 5;       // /X
     std::uint8_t aspectY = 4;       // /Y
     std::uint8_t quality = 1;       // /Q: 1-9, the screen as encode/qualities.h says
+    std::optional<Screen> screen;   // --screen: SCREEN 5, 10 and 11 have their own encoders
+    Dither dither = Dither::Diffuse;  // --dither
     std::uint8_t showProgress = 0;  // /D: progress text only for 1
     std::string inputName;
     std::string outputName;
 
     Fitting fitting() const { return Fitting{mode, aspectX, aspectY}; }
+    // --screen, or the screen of the quality; the command line has made the two agree.
+    Screen screenWritten() const { return screen.value_or(screenOfQuality(quality)); }
 };
 
 }  // namespace kavrilo

@@ -1,7 +1,5 @@
 #include "core/bsave_header.h"
 
-#include "core/screen_geometry.h"
-
 namespace kavrilo {
 
 namespace {
@@ -13,9 +11,8 @@ std::uint16_t read16le(std::span<const std::uint8_t, BSAVE_HEADER_BYTES> bytes, 
 
 }  // namespace
 
-std::array<std::uint8_t, BSAVE_HEADER_BYTES> bsaveHeader(std::uint16_t outLines)
+std::array<std::uint8_t, BSAVE_HEADER_BYTES> bsaveHeader(std::uint16_t endAddress)
 {
-    const auto endAddress = static_cast<std::uint16_t>(outLines * LINE_BYTES - 1);
     return {BSAVE_TYPE,
             0x00,
             0x00,

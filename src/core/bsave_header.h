@@ -1,10 +1,9 @@
 // The MSX-BASIC BSAVE file (16-bit fields little-endian):
 //   0 1  type               0xFE
 //   1 2  start address      0
-//   3 2  end address        outLines * 256 - 1
+//   3 2  end address        the last address of the body (core/screen_layout.h: endAddressOf)
 //   5 2  execution address  0
 //   7 .. body               end - start + 1 bytes, loaded from the start address on
-// Loaded at address 0, screen line y lies at 256 * y: the SCREEN 8 and SCREEN 12 bitmap layout.
 #pragma once
 
 #include <array>
@@ -26,8 +25,8 @@ struct BsaveHeader {
     std::uint16_t executionAddress = 0;
 };
 
-// The header of a screen file of outLines whole lines.
-std::array<std::uint8_t, BSAVE_HEADER_BYTES> bsaveHeader(std::uint16_t outLines);
+// The header of a screen file loaded from address 0 to endAddress.
+std::array<std::uint8_t, BSAVE_HEADER_BYTES> bsaveHeader(std::uint16_t endAddress);
 
 // The fields of the first BSAVE_HEADER_BYTES bytes, whatever they hold.
 BsaveHeader parseBsaveHeader(std::span<const std::uint8_t, BSAVE_HEADER_BYTES> bytes);

@@ -28,6 +28,12 @@ enum class Message {
     OutputIsPicture,
     TooManyFileNames,
     NotEnoughMemory,
+    UnknownOption,         // the argument is its subject
+    OptionNeedsValue,      // the option is its subject
+    BadScreen,             // the value is its subject
+    BadDither,             // the value is its subject
+    QualityOfOtherScreen,  // the screen asked for is the subject, the /Q the detail
+    QualityNotForScreen,   // likewise
     UnexpectedError,  // any other standard exception: its text is the detail
     Unreachable,
     // kavrilo-view: "kavrilo-view: SUBJECT: TEXT (DETAIL)" on standard error.
@@ -41,6 +47,8 @@ enum class Message {
     ViewBadScale,
     ViewUnknownExtension,
     ViewScreen12OnMsx2,
+    ViewYjkPaletteOnMsx2,
+    ViewNoPaletteTable,
     ViewOutputIsInput,
     ViewOutputNotPng,
     ViewCannotRead,
@@ -57,8 +65,8 @@ enum class Message {
 
 std::string_view messageText(Message message);
 
-// The converter's line for a failure: the message, with the argument inside a bad option's and
-// the exception's text after an unexpected error.
+// The converter's line for a failure: the message, with the argument inside a bad option's, the
+// value or option inside the long options', and the exception's text after an unexpected error.
 std::string converterLine(const Failure& failure);
 
 // The previewer's line for a failure, after "kavrilo-view: ": the subject, the text and the detail.

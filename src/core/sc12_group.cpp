@@ -1,6 +1,6 @@
 #include "core/sc12_group.h"
 
-#include "core/sc8_byte.h"
+#include "core/colour_levels.h"
 
 #include <algorithm>
 
@@ -57,10 +57,10 @@ Colour yjkColour(int y, int j, int k)
     return {showYjkLevel(y + j), showYjkLevel(y + k), showYjkBlue(yjkBlueNumerator(y, j, k))};
 }
 
-std::array<Colour, YJK_GROUP_PIXELS> sc12GroupColours(std::span<const std::uint8_t, YJK_GROUP_PIXELS> bytes)
+GroupColours sc12GroupColours(std::span<const std::uint8_t, YJK_GROUP_PIXELS> bytes)
 {
     const Sc12Group group = unpackSc12Group(bytes);
-    std::array<Colour, YJK_GROUP_PIXELS> colours;
+    GroupColours colours;
     for (std::size_t i = 0; i < YJK_GROUP_PIXELS; ++i) {
         colours[i] = yjkColour(group.y[i], group.j, group.k);
     }

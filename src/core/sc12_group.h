@@ -25,6 +25,7 @@ namespace kavrilo {
 inline constexpr std::size_t YJK_GROUP_PIXELS = 4;
 
 using Sc12GroupBytes = std::array<std::uint8_t, YJK_GROUP_PIXELS>;
+using GroupColours = std::array<Colour, YJK_GROUP_PIXELS>;
 
 struct Sc12Group {
     std::array<std::uint8_t, YJK_GROUP_PIXELS> y{};  // 0..31
@@ -53,6 +54,6 @@ constexpr int yjkBlueNumerator(int y, int j, int k)
 
 std::uint8_t showYjkBlue(int numerator);
 
-std::array<Colour, YJK_GROUP_PIXELS> sc12GroupColours(std::span<const std::uint8_t, YJK_GROUP_PIXELS> bytes);
+GroupColours sc12GroupColours(std::span<const std::uint8_t, YJK_GROUP_PIXELS> bytes);
 
 }  // namespace kavrilo

@@ -2,20 +2,16 @@
 // blue level 0..3 in bits 1-0; and the colours the video processor shows for it.
 //
 // Red and green are 3-bit levels; the 2-bit blue b is widened to the 3-bit level 0, 2, 4, 7 for
-// b = 0, 1, 2, 3. The digital-to-analogue conversion is taken as linear: an MSX2 shows a 3-bit
-// level n as floor(255 * n / 7). The MSX2+ processor works with 5-bit levels, widens each 3-bit
-// level n to (n << 2) | (n >> 1) and shows a 5-bit level v as floor(255 * v / 31), so its greys
-// differ a little.
+// b = 0, 1, 2, 3; each shows as core/colour_levels.h says.
 #pragma once
 
 #include "core/colour.h"
+#include "core/colour_levels.h"
 
 #include <array>
 #include <cstdint>
 
 namespace kavrilo {
-
-enum class Machine { Msx2, Msx2Plus };
 
 constexpr std::uint8_t packSc8(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
 {
@@ -37,19 +33,6 @@ constexpr Sc8Levels unpackSc8(std::uint8_t colourByte)
 
 // The 3-bit level that the processor uses for a 2-bit blue.
 inline constexpr std::array<std::uint8_t, 4> BLUE_AS_LEVEL3 = {0, 2, 4, 7};
-
-constexpr std::uint8_t showLevel3(unsigned level)
-{
-    return static_cast<std::uint8_t>(255 * level / 7);
-}
-
-constexpr std::uint8_t showLevel5(unsigned level)
-{
-    return static_cast<std::uint8_t>(255 * level / 31);
-}
-
-// A 3-bit level as the machine shows it.
-std::uint8_t showSc8Level(unsigned level3, Machine machine);
 
 Colour sc8Colour(std::uint8_t colourByte, Machine machine);
 

@@ -1,5 +1,6 @@
 // The bitmap screens that the files are made for: 256 pixels a line, at most 212 lines, one
-// byte a pixel in memory (SCREEN 8 and SCREEN 12 alike).
+// byte a pixel in memory in SCREEN 8, 10, 11 and 12 alike (SCREEN 5 packs two pixels a byte:
+// core/screen_layout.h).
 #pragma once
 
 #include <cstdint>

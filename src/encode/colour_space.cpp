@@ -1,5 +1,6 @@
 #include "encode/colour_space.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -21,6 +22,15 @@ double labCurve(double ratio)
     return ratio > EPSILON ? std::cbrt(ratio) : (KAPPA * ratio + 16) / 116;
 }
 
+// sRGB to XYZ, and the D65 white's X and Z (its Y is 1).
+constexpr double TO_XYZ[3][3] = {
+    {0.4124564, 0.3575761, 0.1804375},
+    {0.2126729, 0.7151522, 0.0721750},
+    {0.0193339, 0.1191920, 0.9503041},
+};
+constexpr double WHITE_X = 0.95047;
+constexpr double WHITE_Z = 1.08883;
+
 }  // namespace
 
 float linearLight(std::uint8_t sample)
@@ -37,13 +47,42 @@ float linearLight(std::uint8_t sample)
 
 Lab labOfLinear(double red, double green, double blue)
 {
-    // sRGB to XYZ, each divided by the D65 white's.
-    const double x = (0.4124564 * red + 0.3575761 * green + 0.1804375 * blue) / 0.95047;
-    const double y = 0.2126729 * red + 0.7151522 * green + 0.0721750 * blue;
-    const double z = (0.0193339 * red + 0.1191920 * green + 0.9503041 * blue) / 1.08883;
+    const double x = (TO_XYZ[0][0] * red + TO_XYZ[0][1] * green + TO_XYZ[0][2] * blue) / WHITE_X;
+    const double y = TO_XYZ[1][0] * red + TO_XYZ[1][1] * green + TO_XYZ[1][2] * blue;
+    const double z = (TO_XYZ[2][0] * red + TO_XYZ[2][1] * green + TO_XYZ[2][2] * blue) / WHITE_Z;
     const double fx = labCurve(x);
     const double fy = labCurve(y);
     const double fz = labCurve(z);
+    return {116 * fy - 16, 500 * (fx - fy), 200 * (fy - fz)};
+}
+
+TabledLab::TabledLab()
+{
+    for (int i = 0; i <= STEPS; ++i) {
+        curve_[i] = static_cast<float>(labCurve(static_cast<double>(i) / STEPS));
+    }
+    for (int row = 0; row < 3; ++row) {
+        const double white = row == 0 ? WHITE_X : row == 1 ? 1 : WHITE_Z;
+        for (int column = 0; column < 3; ++column) {
+            toRatio_[row][column] = static_cast<float>(TO_XYZ[row][column] / white);
+        }
+    }
+}
+
+float TabledLab::curve(float ratio) const
+{
+    // White's X / Xn and Z / Zn come to 1 within rounding: the index is limited too.
+    return curve_[std::min(static_cast<int>(ratio * STEPS + 0.5f), STEPS)];
+}
+
+FloatLab TabledLab::operator()(float red, float green, float blue) const
+{
+    const float r = std::clamp(red, 0.f, 1.f);
+    const float g = std::clamp(green, 0.f, 1.f);
+    const float b = std::clamp(blue, 0.f, 1.f);
+    const float fx = curve(toRatio_[0][0] * r + toRatio_[0][1] * g + toRatio_[0][2] * b);
+    const float fy = curve(toRatio_[1][0] * r + toRatio_[1][1] * g + toRatio_[1][2] * b);
+    const float fz = curve(toRatio_[2][0] * r + toRatio_[2][1] * g + toRatio_[2][2] * b);
     return {116 * fy - 16, 500 * (fx - fy), 200 * (fy - fz)};
 }
 

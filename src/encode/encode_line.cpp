@@ -11,7 +11,8 @@
 
 namespace kavrilo {
 
-void encodeLine(std::uint8_t quality, LinePlace place, std::uint16_t outWidth, const LineEncoderBuffers& buffers)
+void encodeLine(std::uint8_t quality, Dither dither, LinePlace place, std::uint16_t outWidth,
+                const LineEncoderBuffers& buffers)
 {
     switch (quality) {
     case 1: encodeSc8Direct(buffers.cells, outWidth, buffers.line); break;
@@ -20,8 +21,14 @@ void encodeLine(std::uint8_t quality, LinePlace place, std::uint16_t outWidth, c
     case 4:
     case 5:
     case 6: encodeSc12Yjk(quality, buffers.cells, outWidth, buffers.line); break;
-    case 7: encodeSc8MachineDiffusion(buffers.cells, place, outWidth, buffers.line, buffers.carriedError); break;
-    case 8: encodeSc12GroupDiffusion(buffers.cells, place, outWidth, buffers.line, buffers.carriedError); break;
+    case 7: encodeSc8MachineDiffusion(buffers.cells, place, outWidth, buffers.line, buffers.carriedError, dither); break;
+    case 8:
+        if (dither == Dither::None) {
+            encodeSc12BestGroup(buffers.cells, outWidth, buffers.line);
+        } else {
+            encodeSc12GroupDiffusion(buffers.cells, place, outWidth, buffers.line, buffers.carriedError);
+        }
+        break;
     case 9: encodeSc12BestGroup(buffers.cells, outWidth, buffers.line); break;
     default: fail(Message::Unreachable);
     }

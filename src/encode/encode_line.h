@@ -3,11 +3,13 @@
 //   1 encodeSc8Direct     2 encodeSc8Pseudo     3 encodeSc8Diffusion
 //   4, 5, 6 encodeSc12Yjk (plain, intensity adjusted, brightness-weighted and adjusted)
 //   7 encodeSc8MachineDiffusion   8 encodeSc12GroupDiffusion   9 encodeSc12BestGroup
+// /Q8 without diffusion is /Q9.
 #pragma once
 
 #include "encode/carried_error.h"
 #include "encode/diffusion_carry.h"
 #include "encode/output_line.h"
+#include "encode/qualities.h"
 #include "resample/accumulator_row.h"
 
 #include <cstdint>
@@ -21,7 +23,9 @@ struct LineEncoderBuffers {
     CarriedError& carriedError;  // /Q7, /Q8
 };
 
-// place tells the line's parity and whether it is the last (encode/output_line.h).
-void encodeLine(std::uint8_t quality, LinePlace place, std::uint16_t outWidth, const LineEncoderBuffers& buffers);
+// place tells the line's parity and whether it is the last (encode/output_line.h); dither is for
+// /Q7 and /Q8 (encode/qualities.h).
+void encodeLine(std::uint8_t quality, Dither dither, LinePlace place, std::uint16_t outWidth,
+                const LineEncoderBuffers& buffers);
 
 }  // namespace kavrilo

@@ -3,7 +3,12 @@
 //              shows the colours;
 //   SCREEN 12: 4 plain YJK, 5 and 6 with the luminance corrected, 8 error diffusion as the
 //              machine shows the colours, 9 the best encoding of each group.
+// SCREEN 5, 10 and 11 have no quality: their one encoder each (encode/encode_screen.h) works
+// toward the colours as the machine shows them. Dither::None turns the error diffusion of every
+// such encoder off (/Q7, /Q8 and those screens'); the other qualities keep theirs.
 #pragma once
+
+#include "core/screen_layout.h"
 
 #include <cstdint>
 
@@ -11,7 +16,7 @@ namespace kavrilo {
 
 inline constexpr std::uint8_t LAST_QUALITY = 9;
 
-enum class Screen { Sc8, Sc12 };
+enum class Dither { Diffuse, None };
 
 constexpr Screen screenOfQuality(std::uint8_t quality)
 {

@@ -32,6 +32,11 @@
 //    - otherwise (near black, near white, saturated colours, where limited levels are cheap and
 //      the bound of step 2 says little), by branch and bound over quarters of the chroma
 //      square, each quarter bounded by step 1 summed over the pixels.
+// 4. For fewer pixels, Y limited to multiples of a step, and a bound: steps 1 and 2 hold as they
+//    are for a subset of the Ys, since each channel's error stays unimodal in Y, so the best
+//    multiple lies between the multiple at or below the least p_c and the one at or above the
+//    largest; the bound of step 2 holds for every Y, so for every multiple. A bound starts the
+//    search with that error as the best so far, so that only better groups are priced.
 // On the groups of photos some 10 to 20 pairs are priced on average.
 #include "encode/sc12_best_group.h"
 
@@ -65,6 +70,17 @@ constexpr int floorDivide(int numerator, int denominator)
 constexpr int ceilDivide(int numerator, int denominator)
 {
     return -floorDivide(-numerator, denominator);
+}
+
+// Of a level 0..31 and a step of 1 or 2 (a power of two: no division in the search's inner loop).
+constexpr int multipleAtOrBelow(int level, int step)
+{
+    return level & ~(step - 1);
+}
+
+constexpr int multipleAtOrAbove(int level, int step)
+{
+    return multipleAtOrBelow(level + step - 1, step);
 }
 
 // The blue numerator of a pixel is 5Y plus this part, which the chroma sets.
@@ -159,8 +175,8 @@ public:
     double redMinusGreen() const { return redMinusGreen_; }
     double blueAgainstRest() const { return blueAgainstRest_; }
 
-    // Step 1: the least error over the block and every Y, and that Y.
-    int leastError(const ChromaBlock& block, int& bestY) const
+    // Step 1: the least error over the block and every Y that is a multiple of yStep, and that Y.
+    int leastError(const ChromaBlock& block, int yStep, int& bestY) const
     {
         const int t0 = blueNumeratorOffset(block.j1, block.k1);
         const int t1 = blueNumeratorOffset(block.j0, block.k0);
@@ -196,12 +212,19 @@ public:
         const int rising = std::max({redYs.from, greenYs.from, blueYs.from});  // all rise from here
         const int falling = std::min({redYs.to, greenYs.to, blueYs.to});      // all fall until here
         if (rising <= falling) {
-            bestY = rising;
-            return errorAt(rising);
+            const int inside = multipleAtOrAbove(rising, yStep);
+            if (inside <= falling) {
+                bestY = inside;
+                return errorAt(inside);
+            }
         }
-        bestY = falling;
-        int best = errorAt(falling);
-        for (int y = falling + 1; y <= rising; ++y) {
+        // Otherwise the best multiple lies from the one at or below the lower end to the one at or
+        // above the higher end, that one at most the highest multiple of the 32 levels.
+        const int low = multipleAtOrBelow(std::min(rising, falling), yStep);
+        const int high = std::min(TOP_LEVEL + 1 - yStep, multipleAtOrAbove(std::max(rising, falling), yStep));
+        bestY = low;
+        int best = errorAt(low);
+        for (int y = low + yStep; y <= high; y += yStep) {
             const int error = errorAt(y);
             if (error < best) {
                 best = error;
@@ -251,9 +274,10 @@ private:
 
 class GroupSearch {
 public:
-    explicit GroupSearch(const GroupColours& targets)
+    GroupSearch(std::span<const Colour> targets, int yStep, int bound)
+        : pixels_(targets.size()), yStep_(yStep), best_(bound)
     {
-        for (std::size_t i = 0; i < YJK_GROUP_PIXELS; ++i) {
+        for (std::size_t i = 0; i < pixels_.size(); ++i) {
             pixels_[i] = PixelCosts(targets[i]);
         }
         descendFrom(centreChroma());
@@ -274,9 +298,30 @@ public:
         searchByBound();
     }
 
-    const Sc12Group& best() const { return bestGroup_; }
+    std::optional<FoundGroup> found() const
+    {
+        if (!found_) {
+            return std::nullopt;
+        }
+        return FoundGroup{bestGroup_, best_};
+    }
 
 private:
+    // The pixels searched for: at most a group's.
+    class Pixels {
+    public:
+        explicit Pixels(std::size_t count) : count_(count) {}
+        PixelCosts& operator[](std::size_t i) { return costs_[i]; }
+        const PixelCosts& operator[](std::size_t i) const { return costs_[i]; }
+        std::size_t size() const { return count_; }
+        const PixelCosts* begin() const { return costs_.data(); }
+        const PixelCosts* end() const { return costs_.data() + count_; }
+
+    private:
+        std::array<PixelCosts, YJK_GROUP_PIXELS> costs_;
+        std::size_t count_;
+    };
+
     static std::size_t index(int j, int k) { return static_cast<std::size_t>((j - CHROMA_LOW) * CHROMA_VALUES + (k - CHROMA_LOW)); }
 
     // A computed bound may exceed the true one by rounding; only a clear excess rules out.
@@ -291,9 +336,9 @@ private:
         group.j = j;
         group.k = k;
         int sum = 0;
-        for (std::size_t i = 0; i < YJK_GROUP_PIXELS; ++i) {
+        for (std::size_t i = 0; i < pixels_.size(); ++i) {
             int y = 0;
-            sum += pixels_[i].leastError(pair, y);
+            sum += pixels_[i].leastError(pair, yStep_, y);
             if (sum >= best_) {
                 return;
             }
@@ -301,6 +346,7 @@ private:
         }
         best_ = sum;
         bestGroup_ = group;
+        found_ = true;
     }
 
     void priceIfPossible(int j, int k)
@@ -322,9 +368,10 @@ private:
     {
         double redMinusGreen = 0;
         double blueAgainstRest = 0;
+        const auto count = static_cast<double>(pixels_.size());
         for (const PixelCosts& pixel : pixels_) {
-            redMinusGreen += pixel.redMinusGreen() / YJK_GROUP_PIXELS;
-            blueAgainstRest += pixel.blueAgainstRest() / YJK_GROUP_PIXELS;
+            redMinusGreen += pixel.redMinusGreen() / count;
+            blueAgainstRest += pixel.blueAgainstRest() / count;
         }
         const double d = redMinusGreen / LEVEL_STEP;
         const double w = 4 - (blueAgainstRest + (BLUE_ROUNDING_LOW + BLUE_ROUNDING_HIGH) / 2) / LEVEL_STEP;
@@ -447,9 +494,9 @@ private:
                 }
                 const ChromaBlock block{j, j + half - 1, k, k + half - 1};
                 int bound = 0;
-                for (std::size_t i = 0; i < YJK_GROUP_PIXELS && bound < best_; ++i) {
+                for (std::size_t i = 0; i < pixels_.size() && bound < best_; ++i) {
                     int y = 0;
-                    bound += pixels_[i].leastError(block, y);
+                    bound += pixels_[i].leastError(block, yStep_, y);
                 }
                 if (bound < best_) {
                     quarters[count++] = {bound, j, k};
@@ -469,9 +516,11 @@ private:
         }
     }
 
-    std::array<PixelCosts, YJK_GROUP_PIXELS> pixels_;
+    Pixels pixels_;
+    int yStep_;
     std::bitset<CHROMA_VALUES * CHROMA_VALUES> tried_;
-    int best_ = std::numeric_limits<int>::max();
+    int best_;  // the error of bestGroup_, or the bound until a group is found below it
+    bool found_ = false;
     Sc12Group bestGroup_;
     int centreD_ = 0;  // where the unlimited bound of the mean target is least
     int centreW_ = 0;
@@ -479,16 +528,23 @@ private:
 
 }  // namespace
 
+std::optional<FoundGroup> searchGroup(std::span<const Colour> targets, int yStep, int bound, SearchReach reach)
+{
+    GroupSearch search(targets, yStep, bound);
+    if (reach == SearchReach::Exact) {
+        search.searchTheRest();
+    }
+    return search.found();
+}
+
 Sc12Group bestGroup(const GroupColours& targets)
 {
-    GroupSearch search(targets);
-    search.searchTheRest();
-    return search.best();
+    return searchGroup(targets, 1, std::numeric_limits<int>::max(), SearchReach::Exact)->group;
 }
 
 Sc12Group locallyBestGroup(const GroupColours& targets)
 {
-    return GroupSearch(targets).best();
+    return searchGroup(targets, 1, std::numeric_limits<int>::max(), SearchReach::Local)->group;
 }
 
 void encodeSc12BestGroup(AccumulatorRow& cells, std::uint16_t outWidth, OutputLine& line)

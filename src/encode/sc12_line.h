@@ -11,8 +11,6 @@
 
 namespace kavrilo {
 
-using GroupColours = std::array<Colour, YJK_GROUP_PIXELS>;
-
 // The averages of cells x to x + 3. A width that is not a multiple of four ends in a group padded
 // with black pixels: the cells from outWidth on are set to black (sums 0, count 1) without the
 // empty-cell notice, since they were never part of the picture; an empty cell below outWidth

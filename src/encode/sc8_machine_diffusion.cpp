@@ -3,6 +3,7 @@
 #include "core/sc8_byte.h"
 #include "encode/average_pixel.h"
 #include "encode/colour_space.h"
+#include "encode/light_diffusion.h"
 
 #include <algorithm>
 #include <array>
@@ -11,8 +12,6 @@
 namespace kavrilo {
 
 namespace {
-
-constexpr float TARGET_MARGIN = 0.5f;
 
 // The 256 colours as an MSX2 shows them, in linear light and in CIELAB, and the bytes in the
 // order of their L*.
@@ -34,8 +33,9 @@ public:
 
     // The same byte as trying all 256: the walk goes out from the wanted L* both ways and stops on
     // a side once the difference of L* alone exceeds the best distance found.
-    std::uint8_t nearest(const Lab& wanted) const
+    std::uint8_t nearest(const FloatColour& light) const
     {
+        const Lab wanted = labOfLinear(light.red, light.green, light.blue);
         const auto squaredDistance = [&](int byte) {
             const Lab& have = lab_[byte];
             return (have.lightness - wanted.lightness) * (have.lightness - wanted.lightness) +
@@ -91,39 +91,17 @@ const MachinePalette& machinePalette()
     return palette;
 }
 
-float limitedTarget(std::uint8_t sample, float carried)
-{
-    return std::clamp(linearLight(sample) + carried, -TARGET_MARGIN, 1 + TARGET_MARGIN);
-}
-
 }  // namespace
 
 void encodeSc8MachineDiffusion(AccumulatorRow& cells, LinePlace place, std::uint16_t outWidth, OutputLine& line,
-                               CarriedError& carry)
+                               CarriedError& carry, Dither dither)
 {
-    const MachinePalette& palette = machinePalette();
-    CarriedErrorRow& current = carry.rows[1 - place.parity];
-    CarriedErrorRow& next = carry.rows[place.parity];
-    const bool leftToRight = place.parity == 0;
-    const int ahead = leftToRight ? 1 : -1;
-    for (int step = 0; step < outWidth; ++step) {
-        const int x = leftToRight ? step : outWidth - 1 - step;
-        const Colour average = averagePixel(cells, static_cast<std::uint16_t>(x));
-        const FloatColour& carried = current[x];
-        const FloatColour target{limitedTarget(average.red, carried.red), limitedTarget(average.green, carried.green),
-                                 limitedTarget(average.blue, carried.blue)};
-        const std::uint8_t byte = palette.nearest(labOfLinear(
-            std::clamp(target.red, 0.f, 1.f), std::clamp(target.green, 0.f, 1.f), std::clamp(target.blue, 0.f, 1.f)));
-        line[x] = byte;
-
-        const FloatColour& shown = palette.light(byte);
-        const FloatColour error{target.red - shown.red, target.green - shown.green, target.blue - shown.blue};
-        ErrorShares shares(outWidth);
-        shares.add(current, x + ahead, 7);
-        shares.addNextLine(next, place.last, x, ahead, {3, 5, 1});
-        shares.spread(error);
+    std::array<Colour, LINE_BYTES> averages;
+    for (std::uint16_t x = 0; x < outWidth; ++x) {
+        averages[x] = averagePixel(cells, x);
     }
-    current.fill(FloatColour{});
+    diffuseLineInLight(std::span(averages).first(outWidth), place, carry, LightDiffusion{1, dither == Dither::Diffuse},
+                       machinePalette(), std::span(line).first(outWidth));
 }
 
 }  // namespace kavrilo

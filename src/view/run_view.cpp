@@ -16,7 +16,7 @@ namespace {
 
 void showScreenFile(const ViewOptions& options)
 {
-    const ScreenMode mode = screenModeOf(options);
+    const Screen mode = screenModeOf(options);
     const Machine machine = machineOf(options, mode);
     const std::unique_ptr<FileSource> input = FileSource::open(options.inputName);
     if (!input) {
@@ -25,9 +25,8 @@ void showScreenFile(const ViewOptions& options)
     if (input->isSameFileAs(options.outputName)) {
         fail(Message::ViewOutputIsInput, options.outputName);
     }
-    const ScreenBitmap bitmap = readScreenBitmap(readScreenFileBytes(*input), options.inputName);
-    const RgbPicture screen =
-        mode == ScreenMode::Screen12 ? decodeSc12Screen(bitmap) : decodeSc8Screen(bitmap, machine);
+    const ScreenBitmap bitmap = readScreenBitmap(readScreenFileBytes(*input), options.inputName, mode);
+    const RgbPicture screen = decodeScreen(bitmap, mode, machine);
     writeFileSafely(options.outputName, encodePng(scalePicture(screen, options.scale, options.aspect)));
 }
 

@@ -1,11 +1,36 @@
 #include "view/screen_decode.h"
 
+#include "core/palette_table.h"
+#include "core/sc10_group.h"
 #include "core/sc12_group.h"
+#include "core/sc5_byte.h"
+#include "core/sc8_byte.h"
 #include "core/screen_geometry.h"
 
 #include <span>
 
 namespace kavrilo {
+
+namespace {
+
+// Each line's groups of four bytes, decoded by groupColours(bytes).
+template <typename GroupColoursOf>
+RgbPicture decodeGroups(const ScreenBitmap& bitmap, const GroupColoursOf& groupColours)
+{
+    RgbPicture picture(LINE_BYTES, bitmap.lines);
+    const std::span<const std::uint8_t> bytes(bitmap.bytes);
+    for (std::uint32_t y = 0; y < picture.height; ++y) {
+        for (std::uint32_t x = 0; x < picture.width; x += YJK_GROUP_PIXELS) {
+            const GroupColours colours = groupColours(bytes.subspan(y * LINE_BYTES + x).first<YJK_GROUP_PIXELS>());
+            for (std::size_t i = 0; i < YJK_GROUP_PIXELS; ++i) {
+                picture.set(x + static_cast<std::uint32_t>(i), y, colours[i]);
+            }
+        }
+    }
+    return picture;
+}
+
+}  // namespace
 
 RgbPicture decodeSc8Screen(const ScreenBitmap& bitmap, Machine machine)
 {
@@ -20,17 +45,40 @@ RgbPicture decodeSc8Screen(const ScreenBitmap& bitmap, Machine machine)
 
 RgbPicture decodeSc12Screen(const ScreenBitmap& bitmap)
 {
+    return decodeGroups(bitmap, [](std::span<const std::uint8_t, YJK_GROUP_PIXELS> bytes) { return sc12GroupColours(bytes); });
+}
+
+RgbPicture decodeSc5Screen(const ScreenBitmap& bitmap, Machine machine)
+{
+    const PaletteColours palette = paletteColours(bitmap.palette, machine);
     RgbPicture picture(LINE_BYTES, bitmap.lines);
-    const std::span<const std::uint8_t> bytes(bitmap.bytes);
     for (std::uint32_t y = 0; y < picture.height; ++y) {
-        for (std::uint32_t x = 0; x < picture.width; x += YJK_GROUP_PIXELS) {
-            const auto colours = sc12GroupColours(bytes.subspan(y * LINE_BYTES + x).first<YJK_GROUP_PIXELS>());
-            for (std::size_t i = 0; i < YJK_GROUP_PIXELS; ++i) {
-                picture.set(x + static_cast<std::uint32_t>(i), y, colours[i]);
-            }
+        for (std::uint32_t x = 0; x < picture.width; ++x) {
+            const std::uint8_t byte = bitmap.bytes[y * SC5_LINE_BYTES + x / SC5_PIXELS_PER_BYTE];
+            picture.set(x, y, palette[sc5PixelColour(byte, x % SC5_PIXELS_PER_BYTE)]);
         }
     }
     return picture;
+}
+
+RgbPicture decodeSc10Screen(const ScreenBitmap& bitmap)
+{
+    const PaletteColours palette = paletteColours(bitmap.palette, Machine::Msx2Plus);
+    return decodeGroups(bitmap, [&](std::span<const std::uint8_t, YJK_GROUP_PIXELS> bytes) {
+        return sc10GroupColours(bytes, palette);
+    });
+}
+
+RgbPicture decodeScreen(const ScreenBitmap& bitmap, Screen screen, Machine machine)
+{
+    switch (screen) {
+    case Screen::Sc5: return decodeSc5Screen(bitmap, machine);
+    case Screen::Sc8: return decodeSc8Screen(bitmap, machine);
+    case Screen::Sc10:
+    case Screen::Sc11: return decodeSc10Screen(bitmap);
+    case Screen::Sc12: break;
+    }
+    return decodeSc12Screen(bitmap);
 }
 
 }  // namespace kavrilo

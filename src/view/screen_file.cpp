@@ -9,15 +9,22 @@ namespace kavrilo {
 
 namespace {
 
+constexpr char HEX_DIGITS[] = "0123456789ABCDEF";
+
 std::string hexByte(std::uint8_t value)
 {
-    constexpr char DIGITS[] = "0123456789ABCDEF";
-    return {'0', 'x', DIGITS[value >> 4], DIGITS[value & 0xF]};
+    return {'0', 'x', HEX_DIGITS[value >> 4], HEX_DIGITS[value & 0xF]};
+}
+
+std::string hexAddress(std::uint16_t address)
+{
+    return {'0', 'x', HEX_DIGITS[address >> 12], HEX_DIGITS[address >> 8 & 0xF], HEX_DIGITS[address >> 4 & 0xF],
+            HEX_DIGITS[address & 0xF]};
 }
 
 }  // namespace
 
-ScreenBitmap readScreenBitmap(std::span<const std::uint8_t> file, const std::string& fileName)
+ScreenBitmap readScreenBitmap(std::span<const std::uint8_t> file, const std::string& fileName, Screen screen)
 {
     if (file.size() < BSAVE_HEADER_BYTES) {
         fail(Message::ViewTruncatedHeader, fileName, std::to_string(file.size()) + " bytes");
@@ -39,12 +46,20 @@ ScreenBitmap readScreenBitmap(std::span<const std::uint8_t> file, const std::str
                         std::to_string(presentBytes) + " of " + std::to_string(bodyBytes) + " bytes");
     }
 
+    const std::span<const std::uint8_t> body = file.subspan(BSAVE_HEADER_BYTES, bodyBytes);
+
     ScreenBitmap bitmap;
-    bitmap.lines = static_cast<std::uint16_t>(
-        std::min<std::size_t>((bodyBytes + LINE_BYTES - 1) / LINE_BYTES, SCREEN_LINES));
-    bitmap.bytes.assign(std::size_t{bitmap.lines} * LINE_BYTES, 0);
+    const std::size_t lineBytes = lineBytesOf(screen);
+    bitmap.lines = static_cast<std::uint16_t>(std::min<std::size_t>((bodyBytes + lineBytes - 1) / lineBytes, SCREEN_LINES));
+    bitmap.bytes.assign(std::size_t{bitmap.lines} * lineBytes, 0);
     const std::size_t shownBytes = std::min(bodyBytes, bitmap.bytes.size());
-    std::copy_n(file.begin() + BSAVE_HEADER_BYTES, shownBytes, bitmap.bytes.begin());
+    std::copy_n(body.begin(), shownBytes, bitmap.bytes.begin());
+    if (const std::optional<std::uint16_t> table = paletteTableAddress(screen)) {
+        if (bodyBytes < *table + PALETTE_TABLE_BYTES) {
+            fail(Message::ViewNoPaletteTable, fileName, "at " + hexAddress(*table));
+        }
+        bitmap.palette = unpackPaletteTable(body.subspan(*table).first<PALETTE_TABLE_BYTES>());
+    }
     return bitmap;
 }
 

@@ -11,10 +11,10 @@ namespace kavrilo {
 
 namespace {
 
-bool equalsIgnoringCase(std::string_view text, std::string_view lowerCase)
+bool equalsIgnoringCase(std::string_view one, std::string_view other)
 {
-    return std::equal(text.begin(), text.end(), lowerCase.begin(), lowerCase.end(), [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == b;
+    return std::equal(one.begin(), one.end(), other.begin(), other.end(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
     });
 }
 
@@ -76,7 +76,6 @@ Choice parseChoice(const OptionWord& option, std::string_view value, const Spell
     fail(refusal, option.name, value);
 }
 
-constexpr Spelling<ScreenMode> MODE_SPELLINGS[] = {{"8", ScreenMode::Screen8}, {"12", ScreenMode::Screen12}};
 constexpr Spelling<Machine> MACHINE_SPELLINGS[] = {{"msx2", Machine::Msx2}, {"msx2plus", Machine::Msx2Plus}};
 
 unsigned parseScale(std::string_view value)
@@ -136,7 +135,11 @@ ViewCommand parseViewCommandLine(int argc, const char* const* argv)
             }
             options.aspect = true;
         } else if (option.name == "--mode") {
-            options.mode = parseChoice(option, arguments.valueOf(option), MODE_SPELLINGS, Message::ViewBadMode);
+            const std::string_view value = arguments.valueOf(option);
+            options.mode = screenNamed(value);
+            if (!options.mode) {
+                fail(Message::ViewBadMode, option.name, value);
+            }
         } else if (option.name == "--machine") {
             options.machine = parseChoice(option, arguments.valueOf(option), MACHINE_SPELLINGS, Message::ViewBadMachine);
         } else if (option.name == "--scale") {
@@ -162,26 +165,25 @@ std::string defaultOutputName(std::string_view inputName)
     return std::string(inputName) + ".png";
 }
 
-ScreenMode screenModeOf(const ViewOptions& options)
+Screen screenModeOf(const ViewOptions& options)
 {
     if (options.mode) {
         return *options.mode;
     }
     const std::string_view extension = extensionOf(options.inputName);
-    if (equalsIgnoringCase(extension, "sc8")) {
-        return ScreenMode::Screen8;
-    }
-    if (equalsIgnoringCase(extension, "scc")) {
-        return ScreenMode::Screen12;
+    for (const Screen screen : EVERY_SCREEN) {
+        if (equalsIgnoringCase(extension, screenFileExtension(screen))) {
+            return screen;
+        }
     }
     fail(Message::ViewUnknownExtension, options.inputName);
 }
 
-Machine machineOf(const ViewOptions& options, ScreenMode mode)
+Machine machineOf(const ViewOptions& options, Screen mode)
 {
-    if (mode == ScreenMode::Screen12) {
+    if (needsMsx2Plus(mode)) {
         if (options.machine == Machine::Msx2) {
-            fail(Message::ViewScreen12OnMsx2, "--machine msx2");
+            fail(mode == Screen::Sc12 ? Message::ViewScreen12OnMsx2 : Message::ViewYjkPaletteOnMsx2, "--machine msx2");
         }
         return Machine::Msx2Plus;
     }

@@ -3,7 +3,8 @@
 // options and file names may be mixed), the screen mode from the extension, the output name.
 #pragma once
 
-#include "core/sc8_byte.h"
+#include "core/colour_levels.h"
+#include "core/screen_layout.h"
 
 #include <optional>
 #include <string>
@@ -11,14 +12,12 @@
 
 namespace kavrilo {
 
-enum class ScreenMode { Screen8, Screen12 };
-
 inline constexpr unsigned MAX_SCALE = 8;
 
 struct ViewOptions {
     std::string inputName;
     std::string outputName;           // derived from inputName when not given
-    std::optional<ScreenMode> mode;   // --mode; otherwise the extension decides
+    std::optional<Screen> mode;       // --mode; otherwise the extension decides
     std::optional<Machine> machine;   // --machine; the default is the MSX2
     unsigned scale = 1;               // --scale
     bool aspect = false;              // --aspect
@@ -38,10 +37,12 @@ ViewCommand parseViewCommandLine(int argc, const char* const* argv);
 // may well be the picture that photo.SC8 was made from.
 std::string defaultOutputName(std::string_view inputName);
 
-// --mode if given, else .SC8 or .SCC in either case; fails when neither tells.
-ScreenMode screenModeOf(const ViewOptions& options);
+// --mode if given, else the extension of the screen's files (core/screen_layout.h: .SC5, .SC8,
+// .SCA, .SCB, .SCC) in either case; fails when neither tells.
+Screen screenModeOf(const ViewOptions& options);
 
-// The SCREEN 8 palette to use; fails when an MSX2 is asked for with SCREEN 12.
-Machine machineOf(const ViewOptions& options, ScreenMode mode);
+// The machine whose colours are shown: the MSX2 unless another is asked for, and always the MSX2+
+// for the screens that only it has, which fail when an MSX2 is asked for.
+Machine machineOf(const ViewOptions& options, Screen mode);
 
 }  // namespace kavrilo

@@ -16,7 +16,8 @@ AccumulatorRow uniformCells(Colour colour, std::uint16_t width)
 }
 
 std::vector<OutputLine> encodeScreen(std::uint8_t quality, std::uint16_t width, std::uint16_t lines,
-                                     const std::function<Colour(std::uint16_t x, std::uint16_t y)>& colourAt)
+                                     const std::function<Colour(std::uint16_t x, std::uint16_t y)>& colourAt,
+                                     Dither dither)
 {
     DiffusionCarry carry;
     CarriedError carriedError;
@@ -28,7 +29,7 @@ std::vector<OutputLine> encodeScreen(std::uint8_t quality, std::uint16_t width, 
             cells[x].add(colourAt(x, y));
         }
         const LinePlace place{static_cast<std::uint8_t>(y & 1), y + 1 == lines};
-        encodeLine(quality, place, width, LineEncoderBuffers{cells, line, carry, carriedError});
+        encodeLine(quality, dither, place, width, LineEncoderBuffers{cells, line, carry, carriedError});
         screen.push_back(line);
     }
     return screen;

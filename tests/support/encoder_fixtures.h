@@ -3,6 +3,7 @@
 #pragma once
 
 #include "encode/output_line.h"
+#include "encode/qualities.h"
 #include "resample/accumulator_row.h"
 
 #include <cstdint>
@@ -17,7 +18,8 @@ AccumulatorRow uniformCells(Colour colour, std::uint16_t width);
 // The lines that encodeLine writes for a screen of width x lines pixels of colourAt(x, y), each
 // line in turn with the carries passed on, as the conversion encodes them.
 std::vector<OutputLine> encodeScreen(std::uint8_t quality, std::uint16_t width, std::uint16_t lines,
-                                     const std::function<Colour(std::uint16_t x, std::uint16_t y)>& colourAt);
+                                     const std::function<Colour(std::uint16_t x, std::uint16_t y)>& colourAt,
+                                     Dither dither = Dither::Diffuse);
 
 // The BSAVE file of these lines: the 7 header bytes, then per line its given leading bytes and
 // zeros up to 256.

@@ -1,0 +1,98 @@
+// The screens a file is made for, and where their parts lie in the BSAVE file, which BLOAD
+// "FILE",S loads into video memory from address 0:
+//
+//   screen   bitmap                               file body              palette table
+//   8, 12    256 bytes a line, line y at 256 y    the picture's lines    none
+//   5        128 bytes a line, line y at 128 y    0 .. 0x769F            0x7680 .. 0x769F
+//   10, 11   256 bytes a line, line y at 256 y    0 .. 0xFA9F            0xFA80 .. 0xFA9F
+//
+// The palette table lies where MSX-BASIC keeps the palette of the screen in video memory, so
+// that COLOR=RESTORE after the BLOAD sets it (core/palette_table.h); the bytes between the last
+// line and the table are zero. SCREEN 8 shows fixed colours, and SCREEN 12 none of the palette.
+#pragma once
+
+#include "core/palette_table.h"
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace kavrilo {
+
+enum class Screen { Sc5, Sc8, Sc10, Sc11, Sc12 };
+
+inline constexpr std::uint16_t SC5_LINE_BYTES = 128;
+
+inline constexpr Screen EVERY_SCREEN[] = {Screen::Sc5, Screen::Sc8, Screen::Sc10, Screen::Sc11, Screen::Sc12};
+
+constexpr std::uint16_t lineBytesOf(Screen screen)
+{
+    return screen == Screen::Sc5 ? SC5_LINE_BYTES : 256;
+}
+
+// The screens whose file carries a palette table, and its address.
+constexpr std::optional<std::uint16_t> paletteTableAddress(Screen screen)
+{
+    switch (screen) {
+    case Screen::Sc5: return 0x7680;
+    case Screen::Sc10:
+    case Screen::Sc11: return 0xFA80;
+    case Screen::Sc8:
+    case Screen::Sc12: break;
+    }
+    return std::nullopt;
+}
+
+// The end address of a file of the given lines: its last line, or the end of its palette table.
+constexpr std::uint16_t endAddressOf(Screen screen, std::uint16_t lines)
+{
+    if (const std::optional<std::uint16_t> table = paletteTableAddress(screen)) {
+        return static_cast<std::uint16_t>(*table + PALETTE_TABLE_BYTES - 1);
+    }
+    return static_cast<std::uint16_t>(lines * lineBytesOf(screen) - 1);
+}
+
+// The number that MSX-BASIC's SCREEN statement gives it, as written.
+constexpr std::string_view screenNumeral(Screen screen)
+{
+    switch (screen) {
+    case Screen::Sc5: return "5";
+    case Screen::Sc8: return "8";
+    case Screen::Sc10: return "10";
+    case Screen::Sc11: return "11";
+    case Screen::Sc12: return "12";
+    }
+    return "";
+}
+
+// The screen a word names by its numeral, exactly as screenNumeral writes it.
+constexpr std::optional<Screen> screenNamed(std::string_view word)
+{
+    for (const Screen screen : EVERY_SCREEN) {
+        if (word == screenNumeral(screen)) {
+            return screen;
+        }
+    }
+    return std::nullopt;
+}
+
+// The extension of a screen file's name, which the converter gives and the previewer reads.
+constexpr std::string_view screenFileExtension(Screen screen)
+{
+    switch (screen) {
+    case Screen::Sc5: return "SC5";
+    case Screen::Sc8: return "SC8";
+    case Screen::Sc10: return "SCA";
+    case Screen::Sc11: return "SCB";
+    case Screen::Sc12: return "SCC";
+    }
+    return "";
+}
+
+// The YJK screens exist only on the MSX2+.
+constexpr bool needsMsx2Plus(Screen screen)
+{
+    return screen == Screen::Sc10 || screen == Screen::Sc11 || screen == Screen::Sc12;
+}
+
+}  // namespace kavrilo

@@ -1,0 +1,181 @@
+// The screens encoded whole, SCREEN 5 and SCREEN 10/11: the body's layout, what the palette buys,
+// greys that stay grey, and the same file whatever the number of threads. Each body is judged as
+// the previewer decodes it.
+#include "encode/encode_screen.h"
+
+#include "core/palette_table.h"
+#include "core/sc10_group.h"
+#include "core/sc5_byte.h"
+#include "core/screen_geometry.h"
+#include "encode/colour_space.h"
+#include "encode/sc12_best_group.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace kavrilo;
+
+namespace {
+
+ScreenAverages pictureOf(std::uint16_t width, std::uint16_t lines, const std::function<Colour(int x, int y)>& colourAt)
+{
+    ScreenAverages averages(width, lines);
+    for (std::uint16_t y = 0; y < lines; ++y) {
+        for (std::uint16_t x = 0; x < width; ++x) {
+            averages.line(y)[x] = colourAt(x, y);
+        }
+    }
+    return averages;
+}
+
+ScreenPalette paletteOf(const std::vector<std::uint8_t>& body, Screen screen)
+{
+    return unpackPaletteTable(std::span(body).subspan(*paletteTableAddress(screen)).first<PALETTE_TABLE_BYTES>());
+}
+
+std::uint8_t sc5ColourAt(const std::vector<std::uint8_t>& body, int x, int y)
+{
+    return sc5PixelColour(body[static_cast<std::size_t>(y) * SC5_LINE_BYTES + static_cast<std::size_t>(x) / 2],
+                          static_cast<unsigned>(x % 2));
+}
+
+TEST(Sc5Screen, GreysStayGrey)
+{
+    for (const Dither dither : {Dither::Diffuse, Dither::None}) {
+        for (const int level : {5, 20, 60, 100, 128, 200, 250}) {
+            SCOPED_TRACE(testing::Message() << "grey " << level << (dither == Dither::None ? ", no dither" : ""));
+            const auto grey = static_cast<std::uint8_t>(level);
+            const ScreenAverages flat = pictureOf(64, 48, [&](int, int) { return Colour{grey, grey, grey}; });
+            const std::vector<std::uint8_t> body = encodeScreen(Screen::Sc5, dither, flat, 1);
+            const PaletteColours palette = paletteColours(paletteOf(body, Screen::Sc5), Machine::Msx2);
+            for (int y = 0; y < flat.lines(); ++y) {
+                for (int x = 0; x < flat.width(); ++x) {
+                    const Colour shown = palette[sc5ColourAt(body, x, y)];
+                    ASSERT_TRUE(shown.red == shown.green && shown.green == shown.blue) << x << ", " << y;
+                }
+            }
+        }
+    }
+}
+
+// A picture of a few of the colours the screen shows is shown exactly, with diffusion or without:
+// the palette takes those colours, and no move of the search can better them.
+TEST(Sc5Screen, APictureOfFifteenMachineColoursOrFewerIsShownExactly)
+{
+    const std::array<PaletteLevels, 6> levels = {{{7, 0, 0}, {0, 5, 2}, {1, 1, 6}, {7, 7, 7}, {3, 3, 3}, {0, 0, 0}}};
+    const ScreenAverages blocks = pictureOf(40, 30, [&](int x, int y) {
+        return paletteColour(levels[static_cast<std::size_t>((x / 7 + y / 5) % 6)], Machine::Msx2);
+    });
+    for (const Dither dither : {Dither::Diffuse, Dither::None}) {
+        const std::vector<std::uint8_t> body = encodeScreen(Screen::Sc5, dither, blocks, 2);
+        const PaletteColours palette = paletteColours(paletteOf(body, Screen::Sc5), Machine::Msx2);
+        for (int y = 0; y < blocks.lines(); ++y) {
+            for (int x = 0; x < blocks.width(); ++x) {
+                ASSERT_EQ(palette[sc5ColourAt(body, x, y)], blocks.at(static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y)))
+                    << x << ", " << y;
+            }
+        }
+    }
+}
+
+// Colours 1 to 15 in the picture's part, colour 0 beyond its width and lines, zeros up to the
+// palette table, colour 0 black in it.
+TEST(Sc5Screen, TheBodyHoldsThePictureColourZeroAroundItAndThePalette)
+{
+    std::mt19937 random(5);
+    const ScreenAverages noise = pictureOf(37, 5, [&](int, int) {
+        return Colour{static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random())};
+    });
+    const std::vector<std::uint8_t> body = encodeScreen(Screen::Sc5, Dither::Diffuse, noise, 1);
+    ASSERT_EQ(body.size(), 0x76A0U);
+    for (int y = 0; y < SCREEN_LINES; ++y) {
+        for (int x = 0; x < 256; ++x) {
+            const bool inPicture = x < noise.width() && y < noise.lines();
+            ASSERT_EQ(sc5ColourAt(body, x, y) != 0, inPicture) << x << ", " << y;
+        }
+    }
+    for (std::size_t address = SCREEN_LINES * SC5_LINE_BYTES; address < 0x7680; ++address) {
+        ASSERT_EQ(body[address], 0) << address;
+    }
+    EXPECT_EQ(paletteOf(body, Screen::Sc5)[0], PaletteLevels{});
+}
+
+// Stripes of two colours with their edges inside the groups: SCREEN 12 can give a group one chroma
+// only, SCREEN 10 shows the pixels it cannot serve from the palette.
+TEST(Sc10Screen, ThePaletteServesTheEdgesInsideGroups)
+{
+    const Colour red{230, 30, 40};
+    const Colour green{40, 200, 70};
+    const ScreenAverages stripes = pictureOf(64, 8, [&](int x, int) { return (x + 2) / 4 % 2 == 0 ? red : green; });
+    const std::vector<std::uint8_t> body = encodeScreen(Screen::Sc10, Dither::None, stripes, 1);
+    const PaletteColours palette = paletteColours(paletteOf(body, Screen::Sc10), Machine::Msx2Plus);
+    long yjkAlone = 0;
+    long withPalette = 0;
+    for (std::uint16_t y = 0; y < stripes.lines(); ++y) {
+        for (std::uint16_t x = 0; x < stripes.width(); x += YJK_GROUP_PIXELS) {
+            GroupColours targets;
+            std::copy_n(stripes.line(y).begin() + x, YJK_GROUP_PIXELS, targets.begin());
+            const auto bytes = std::span(body).subspan(std::size_t{y} * LINE_BYTES + x).first<YJK_GROUP_PIXELS>();
+            const GroupColours shown = sc10GroupColours(bytes, palette);
+            const GroupColours best = sc12GroupColours(packSc12Group(bestGroup(targets)));
+            for (std::size_t i = 0; i < YJK_GROUP_PIXELS; ++i) {
+                withPalette += squaredError(shown[i], targets[i]);
+                yjkAlone += squaredError(best[i], targets[i]);
+            }
+        }
+    }
+    EXPECT_LT(withPalette * 10, yjkAlone);
+}
+
+// A width that is not a multiple of four ends in a group padded with black; nothing is written
+// behind it, nor below the picture, and colour 0 of the palette table is black.
+TEST(Sc10Screen, TheBodyHoldsWholeGroupsZerosAroundThemAndThePalette)
+{
+    std::mt19937 random(10);
+    const ScreenAverages noise = pictureOf(37, 5, [&](int, int) {
+        return Colour{static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random())};
+    });
+    for (const Dither dither : {Dither::Diffuse, Dither::None}) {
+        const std::vector<std::uint8_t> body = encodeScreen(Screen::Sc10, dither, noise, 1);
+        ASSERT_EQ(body.size(), 0xFAA0U);
+        for (std::size_t address = 0; address < 0xFA80; ++address) {
+            const std::size_t x = address % LINE_BYTES;
+            if (address / LINE_BYTES >= noise.lines() || x >= 40) {
+                ASSERT_EQ(body[address], 0) << address;
+            }
+        }
+        EXPECT_EQ(paletteOf(body, Screen::Sc10)[0], PaletteLevels{});
+        EXPECT_EQ(body, encodeScreen(Screen::Sc11, dither, noise, 1));
+    }
+}
+
+// The threads split the work by their number alone, so the body is the same however many there
+// are.
+TEST(EncodeScreen, TheSameBodyOnAnyNumberOfThreads)
+{
+    std::mt19937 random(3);
+    const ScreenAverages photo = pictureOf(90, 70, [&](int x, int y) {
+        const auto smooth = [&](int base, int scale) {
+            return static_cast<std::uint8_t>(std::clamp(base + scale * (x + 2 * y) / 50 + static_cast<int>(random() % 40), 0, 255));
+        };
+        return Colour{smooth(40, 60), smooth(200, -50), smooth(90, 20)};
+    });
+    for (const Screen screen : {Screen::Sc5, Screen::Sc10}) {
+        for (const Dither dither : {Dither::Diffuse, Dither::None}) {
+            SCOPED_TRACE(testing::Message() << "SCREEN " << screenNumeral(screen) << (dither == Dither::None ? ", no dither" : ""));
+            const std::vector<std::uint8_t> oneThread = encodeScreen(screen, dither, photo, 1);
+            for (const unsigned threads : {2U, 3U, 8U}) {
+                EXPECT_EQ(encodeScreen(screen, dither, photo, threads), oneThread) << threads << " threads";
+            }
+        }
+    }
+}
+
+}  // namespace

@@ -25,20 +25,20 @@ struct Light {
     double blue = 0;
 };
 
-Light lightOf(Colour colour)
+Light lightOfSamples(Colour colour)
 {
     return {linearLight(colour.red), linearLight(colour.green), linearLight(colour.blue)};
 }
 
 Light shownLight(std::uint8_t byte)
 {
-    return lightOf(sc8Colour(byte, Machine::Msx2));
+    return lightOfSamples(sc8Colour(byte, Machine::Msx2));
 }
 
 // The nearest of the 256 colours by trying them all, ties to the lower byte.
 std::uint8_t nearestByTryingAll(Colour colour)
 {
-    const Light wanted = lightOf(colour);
+    const Light wanted = lightOfSamples(colour);
     const Lab want = labOfLinear(wanted.red, wanted.green, wanted.blue);
     int best = 0;
     double bestDistance = std::numeric_limits<double>::infinity();
@@ -164,7 +164,7 @@ TEST(Sc8MachineDiffusion, NoErrorIsLostAtTheEdges)
                 sum.blue += light.blue;
             }
         }
-        const Light wanted = lightOf(colour);
+        const Light wanted = lightOfSamples(colour);
         const double pixels = WIDTH * LINES;
         // The last pixel's error is less than the widest step of light between two shown
         // levels, blue's from 145 to 255 (0.283 to 1).

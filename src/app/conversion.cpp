@@ -5,7 +5,6 @@
 #include "encode/encode_line.h"
 #include "encode/encode_screen.h"
 #include "encode/qualities.h"
-#include "encode/worker_pool.h"
 #include "resample/row_walk.h"
 #include "resample/screen_accumulator.h"
 
@@ -123,8 +122,8 @@ void Conversion::convertWholeScreen(PictureReader& rows, std::vector<std::uint8_
         averages.setLine(lineIndex, cells);
         showProgress(lineIndex);
     });
-    const std::vector<std::uint8_t> body = encodeScreen(settings_.screenWritten(), settings_.dither, averages,
-                                                        encoderThreads(WHOLE_SCREEN_THREADS));
+    const std::vector<std::uint8_t> body =
+        encodeScreen(settings_.screenWritten(), settings_.dither, averages, threadsWorthUsing(averages));
     file.insert(file.end(), body.begin(), body.end());
 }
 

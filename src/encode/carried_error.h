@@ -7,23 +7,19 @@
 // ErrorShares hands one pixel's error to the neighbours that its kernel names, leaving out those
 // off the screen (beyond the width, or below the last line) and sharing their weight among the
 // others in proportion, so that no error is lost at the edges: lost, it would darken flat dark
-// areas, whose error builds up over many pixels before one lights up.
+// areas, whose error builds up over many pixels before one lights up. It is defined here, where
+// the encoders' loops can inline it: it runs for every pixel of every palette that SCREEN 5's
+// search scores.
 #pragma once
 
 #include "core/screen_geometry.h"
+#include "encode/float_colour.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 
 namespace kavrilo {
-
-// A colour, or the error of one, per channel, neither limited nor rounded.
-struct FloatColour {
-    float red = 0;
-    float green = 0;
-    float blue = 0;
-};
 
 using CarriedErrorRow = std::array<FloatColour, LINE_BYTES>;
 
@@ -36,22 +32,46 @@ public:
     explicit ErrorShares(std::uint16_t outWidth) : outWidth_(outWidth) {}
 
     // Cell x of the row, with its weight in the kernel, if x is on the screen.
-    void add(CarriedErrorRow& row, int x, float weight);
+    void add(CarriedErrorRow& row, int x, float weight)
+    {
+        if (x >= 0 && x < outWidth_) {
+            shares_[count_++] = {&row[static_cast<std::size_t>(x)], weight};
+        }
+    }
 
     // The pixels behind, under and ahead of x on the next line (ahead being the direction of the
     // scan, +1 or -1), unless this line is the last.
-    void addNextLine(CarriedErrorRow& next, bool lastLine, int x, int ahead, const std::array<float, 3>& weights);
+    void addNextLine(CarriedErrorRow& next, bool lastLine, int x, int ahead, const std::array<float, 3>& weights)
+    {
+        if (!lastLine) {
+            add(next, x - ahead, weights[0]);
+            add(next, x, weights[1]);
+            add(next, x + ahead, weights[2]);
+        }
+    }
 
-    void spread(const FloatColour& error) const;
+    void spread(const FloatColour& error) const
+    {
+        float total = 0;
+        for (std::size_t s = 0; s < count_; ++s) {
+            total += shares_[s].weight;
+        }
+        for (std::size_t s = 0; s < count_; ++s) {
+            const float part = shares_[s].weight / total;
+            shares_[s].cell->red += error.red * part;
+            shares_[s].cell->green += error.green * part;
+            shares_[s].cell->blue += error.blue * part;
+        }
+    }
 
 private:
     struct Share {
-        FloatColour* cell = nullptr;
-        float weight = 0;
+        FloatColour* cell;
+        float weight;
     };
 
     std::uint16_t outWidth_;
-    std::array<Share, 8> shares_{};
+    std::array<Share, 8> shares_;  // the first count_ in use
     std::size_t count_ = 0;
 };
 

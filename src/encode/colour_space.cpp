@@ -45,6 +45,11 @@ float linearLight(std::uint8_t sample)
     return light[sample];
 }
 
+FloatColour lightOf(Colour colour)
+{
+    return {linearLight(colour.red), linearLight(colour.green), linearLight(colour.blue)};
+}
+
 Lab labOfLinear(double red, double green, double blue)
 {
     const double x = (TO_XYZ[0][0] * red + TO_XYZ[0][1] * green + TO_XYZ[0][2] * blue) / WHITE_X;
@@ -67,23 +72,6 @@ TabledLab::TabledLab()
             toRatio_[row][column] = static_cast<float>(TO_XYZ[row][column] / white);
         }
     }
-}
-
-float TabledLab::curve(float ratio) const
-{
-    // White's X / Xn and Z / Zn come to 1 within rounding: the index is limited too.
-    return curve_[std::min(static_cast<int>(ratio * STEPS + 0.5f), STEPS)];
-}
-
-FloatLab TabledLab::operator()(float red, float green, float blue) const
-{
-    const float r = std::clamp(red, 0.f, 1.f);
-    const float g = std::clamp(green, 0.f, 1.f);
-    const float b = std::clamp(blue, 0.f, 1.f);
-    const float fx = curve(toRatio_[0][0] * r + toRatio_[0][1] * g + toRatio_[0][2] * b);
-    const float fy = curve(toRatio_[1][0] * r + toRatio_[1][1] * g + toRatio_[1][2] * b);
-    const float fz = curve(toRatio_[2][0] * r + toRatio_[2][1] * g + toRatio_[2][2] * b);
-    return {116 * fy - 16, 500 * (fx - fy), 200 * (fy - fz)};
 }
 
 }  // namespace kavrilo

@@ -5,7 +5,9 @@
 #pragma once
 
 #include "core/colour.h"
+#include "encode/float_colour.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -22,6 +24,9 @@ struct Lab {
 
 // Red, green and blue in linear light, each 0 to 1.
 Lab labOfLinear(double red, double green, double blue);
+
+// A colour's light, channel by channel.
+FloatColour lightOf(Colour colour);
 
 // The error of one pixel: the sum of the squared differences of its three 8-bit samples.
 constexpr int squaredError(Colour shown, Colour target)
@@ -46,12 +51,22 @@ class TabledLab {
 public:
     TabledLab();
 
-    FloatLab operator()(float red, float green, float blue) const;
+    FloatLab operator()(float red, float green, float blue) const
+    {
+        const float r = std::clamp(red, 0.f, 1.f);
+        const float g = std::clamp(green, 0.f, 1.f);
+        const float b = std::clamp(blue, 0.f, 1.f);
+        const float fx = curve(toRatio_[0][0] * r + toRatio_[0][1] * g + toRatio_[0][2] * b);
+        const float fy = curve(toRatio_[1][0] * r + toRatio_[1][1] * g + toRatio_[1][2] * b);
+        const float fz = curve(toRatio_[2][0] * r + toRatio_[2][1] * g + toRatio_[2][2] * b);
+        return {116 * fy - 16, 500 * (fx - fy), 200 * (fy - fz)};
+    }
 
 private:
     static constexpr int STEPS = 16384;
 
-    float curve(float ratio) const;
+    // White's X / Xn and Z / Zn come to 1 within rounding: the index is limited too.
+    float curve(float ratio) const { return curve_[static_cast<std::size_t>(std::min(static_cast<int>(ratio * STEPS + 0.5f), STEPS))]; }
 
     std::array<float, STEPS + 1> curve_{};
     std::array<std::array<float, 3>, 3> toRatio_{};  // to X / Xn, Y / Yn, Z / Zn

@@ -18,8 +18,10 @@ constexpr bool encodesWholeScreen(Screen screen)
     return screen == Screen::Sc5 || screen == Screen::Sc10 || screen == Screen::Sc11;
 }
 
-// The most threads the encoders use: SCREEN 5 scores at most 8 palettes at a time.
-inline constexpr unsigned WHOLE_SCREEN_THREADS = 8;
+// The threads worth starting for a picture: one for each 6144 pixels, up to the machine's and at
+// most 8, since SCREEN 5 scores at most 8 palettes at a time. On a smaller picture a step of the
+// work takes less time than waking a thread costs.
+unsigned threadsWorthUsing(const ScreenAverages& averages);
 
 // The body from address 0 to endAddressOf(screen, lines), the same for any number of threads.
 std::vector<std::uint8_t> encodeScreen(Screen screen, Dither dither, const ScreenAverages& averages, unsigned threads);

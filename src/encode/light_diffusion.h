@@ -4,8 +4,8 @@
 //
 // Lines are scanned serpentine: lines of parity 0 left to right, of parity 1 right to left.
 // For each pixel:
-//   target = the light of its average (sRGB decoded) + the error carried to it, per channel,
-//     limited to -0.5 .. 1.5, so that error that no colour can pay back stops growing;
+//   target = the light of its average (sRGB decoded: linearLight) + the error carried to it, per
+//     channel, limited to -0.5 .. 1.5, so that error that no colour can pay back stops growing;
 //   its colour = colours.nearest(the target limited to 0 .. 1);
 //   error = strength x (target - the light of that colour), passed on with Floyd-Steinberg's
 //     weights, 7 to the next pixel of the line and 3, 5, 1 to the pixels behind, under and ahead
@@ -13,7 +13,6 @@
 // Without diffusion every pixel is the colour nearest to its own average.
 #pragma once
 
-#include "core/colour.h"
 #include "encode/carried_error.h"
 #include "encode/colour_space.h"
 #include "encode/output_line.h"
@@ -30,15 +29,16 @@ struct LightDiffusion {
 };
 
 // Colours: nearest(const FloatColour& light) -> index, light(index) -> const FloatColour&.
-// Writes chosen[x] for every average; reads the current row of the carry (row 1 - place.parity),
-// adds to both and clears the current row at the end.
+// averages: the light of each pixel's average. Writes chosen[x] for every pixel; reads the
+// current row of the carry (row 1 - place.parity), adds to both and clears the current row at
+// the end.
 template <typename Colours>
-void diffuseLineInLight(std::span<const Colour> averages, LinePlace place, CarriedError& carry,
+void diffuseLineInLight(std::span<const FloatColour> averages, LinePlace place, CarriedError& carry,
                         const LightDiffusion& how, const Colours& colours, std::span<std::uint8_t> chosen)
 {
     constexpr float TARGET_MARGIN = 0.5f;
-    const auto limitedTarget = [](std::uint8_t sample, float carried) {
-        return std::clamp(linearLight(sample) + carried, -TARGET_MARGIN, 1 + TARGET_MARGIN);
+    const auto limitedTarget = [](float light, float carried) {
+        return std::clamp(light + carried, -TARGET_MARGIN, 1 + TARGET_MARGIN);
     };
     CarriedErrorRow& current = carry.rows[1 - place.parity];
     CarriedErrorRow& next = carry.rows[place.parity];
@@ -47,7 +47,7 @@ void diffuseLineInLight(std::span<const Colour> averages, LinePlace place, Carri
     const int ahead = leftToRight ? 1 : -1;
     for (int step = 0; step < width; ++step) {
         const int x = leftToRight ? step : width - 1 - step;
-        const Colour average = averages[static_cast<std::size_t>(x)];
+        const FloatColour& average = averages[static_cast<std::size_t>(x)];
         const FloatColour& carried = current[static_cast<std::size_t>(x)];
         const FloatColour target{limitedTarget(average.red, carried.red), limitedTarget(average.green, carried.green),
                                  limitedTarget(average.blue, carried.blue)};
@@ -61,10 +61,24 @@ void diffuseLineInLight(std::span<const Colour> averages, LinePlace place, Carri
         const FloatColour& shown = colours.light(colour);
         const FloatColour error{how.strength * (target.red - shown.red), how.strength * (target.green - shown.green),
                                 how.strength * (target.blue - shown.blue)};
-        ErrorShares shares(static_cast<std::uint16_t>(width));
-        shares.add(current, x + ahead, 7);
-        shares.addNextLine(next, place.last, x, ahead, {3, 5, 1});
-        shares.spread(error);
+        if (step == 0 || step == width - 1 || place.last) {
+            ErrorShares shares(static_cast<std::uint16_t>(width));
+            shares.add(current, x + ahead, 7);
+            shares.addNextLine(next, place.last, x, ahead, {3, 5, 1});
+            shares.spread(error);
+            continue;
+        }
+        // Every neighbour on the screen: the shares of ErrorShares, in sixteenths, without its
+        // divisions (each weight / 16 is exact, so the sums are the same to the last bit).
+        const auto add = [&](FloatColour& cell, float part) {
+            cell.red += error.red * part;
+            cell.green += error.green * part;
+            cell.blue += error.blue * part;
+        };
+        add(current[static_cast<std::size_t>(x + ahead)], 7.f / 16);
+        add(next[static_cast<std::size_t>(x - ahead)], 3.f / 16);
+        add(next[static_cast<std::size_t>(x)], 5.f / 16);
+        add(next[static_cast<std::size_t>(x + ahead)], 1.f / 16);
     }
     current.fill(FloatColour{});
 }

@@ -59,7 +59,7 @@ const std::array<ShownColour, MSX2_COLOURS>& msx2Colours()
         std::array<ShownColour, MSX2_COLOURS> all{};
         for (int code = 0; code < MSX2_COLOURS; ++code) {
             const Colour shown = paletteColour(levelsOfCode(code), Machine::Msx2);
-            const FloatColour light{linearLight(shown.red), linearLight(shown.green), linearLight(shown.blue)};
+            const FloatColour light = lightOf(shown);
             all[static_cast<std::size_t>(code)] = {shown, light, tabledLab()(light.red, light.green, light.blue)};
         }
         return all;
@@ -209,14 +209,24 @@ struct Planes {
 // Lines of the picture, diffused (and blurred) together as one picture.
 class Region {
 public:
-    Region(const ScreenAverages& averages, std::vector<std::uint16_t> lines) : averages_(averages), lines_(std::move(lines))
+    Region(const ScreenAverages& averages, std::vector<std::uint16_t> lines)
+        : averages_(averages), lines_(std::move(lines)), light_(pixels())
     {
+        for (std::size_t r = 0, i = 0; r < lines_.size(); ++r) {
+            for (const Colour average : line(r)) {
+                light_[i++] = lightOf(average);
+            }
+        }
     }
 
     int width() const { return averages_.width(); }
     int height() const { return static_cast<int>(lines_.size()); }
     std::size_t pixels() const { return lines_.size() * averages_.width(); }
     std::span<const Colour> line(std::size_t r) const { return averages_.line(lines_[r]); }
+    std::span<const FloatColour> lightOfLine(std::size_t r) const
+    {
+        return std::span(light_).subspan(r * averages_.width(), averages_.width());
+    }
 
     // Every pixel's palette colour, with the diffusion; returns the sum of the squared differences of
     // the shown 8-bit samples from the averages.
@@ -227,7 +237,7 @@ public:
         for (std::size_t r = 0; r < lines_.size(); ++r) {
             const LinePlace place{static_cast<std::uint8_t>(r & 1), r + 1 == lines_.size()};
             const std::span<std::uint8_t> lineColours = chosen.subspan(r * averages_.width(), averages_.width());
-            diffuseLineInLight(line(r), place, carry, how, colours, lineColours);
+            diffuseLineInLight(lightOfLine(r), place, carry, how, colours, lineColours);
             const std::span<const Colour> averagesOfLine = line(r);
             for (std::size_t x = 0; x < averagesOfLine.size(); ++x) {
                 squared += squaredError(colours.shown(lineColours[x]), averagesOfLine[x]);
@@ -239,6 +249,7 @@ public:
 private:
     const ScreenAverages& averages_;
     std::vector<std::uint16_t> lines_;
+    std::vector<FloatColour> light_;
 };
 
 // Step 1 for one thread, which owns its working buffers.
@@ -250,8 +261,8 @@ public:
     {
         Planes picture(region.pixels());
         for (std::size_t r = 0, i = 0; r < static_cast<std::size_t>(region.height()); ++r) {
-            for (const Colour average : region.line(r)) {
-                picture.set(i++, {linearLight(average.red), linearLight(average.green), linearLight(average.blue)});
+            for (const FloatColour& light : region.lightOfLine(r)) {
+                picture.set(i++, light);
             }
         }
         blurredPicture_ = blurredLab(picture);
@@ -302,9 +313,8 @@ Codes startingPalette(const ScreenAverages& averages)
     std::vector<WeightedPoint> points;
     for (std::uint16_t y = 0; y < averages.lines(); y += SAMPLE_STEP) {
         for (std::uint16_t x = 0; x < averages.width(); x += SAMPLE_STEP) {
-            const Colour average = averages.at(x, y);
-            const FloatLab lab =
-                tabledLab()(linearLight(average.red), linearLight(average.green), linearLight(average.blue));
+            const FloatColour light = lightOf(averages.at(x, y));
+            const FloatLab lab = tabledLab()(light.red, light.green, light.blue);
             points.push_back({{lab.lightness, lab.a, lab.b}, 1});
         }
     }

@@ -21,7 +21,7 @@ public:
     {
         for (int byte = 0; byte < 256; ++byte) {
             const Colour shown = sc8Colour(static_cast<std::uint8_t>(byte), Machine::Msx2);
-            light_[byte] = {linearLight(shown.red), linearLight(shown.green), linearLight(shown.blue)};
+            light_[byte] = lightOf(shown);
             lab_[byte] = labOfLinear(light_[byte].red, light_[byte].green, light_[byte].blue);
             byLightness_[byte] = static_cast<std::uint8_t>(byte);
         }
@@ -96,9 +96,9 @@ const MachinePalette& machinePalette()
 void encodeSc8MachineDiffusion(AccumulatorRow& cells, LinePlace place, std::uint16_t outWidth, OutputLine& line,
                                CarriedError& carry, Dither dither)
 {
-    std::array<Colour, LINE_BYTES> averages;
+    std::array<FloatColour, LINE_BYTES> averages;
     for (std::uint16_t x = 0; x < outWidth; ++x) {
-        averages[x] = averagePixel(cells, x);
+        averages[x] = lightOf(averagePixel(cells, x));
     }
     diffuseLineInLight(std::span(averages).first(outWidth), place, carry, LightDiffusion{1, dither == Dither::Diffuse},
                        machinePalette(), std::span(line).first(outWidth));

@@ -2,9 +2,13 @@
 # The previewer against the machine: every screen file below is shown by kavrilo-view and by an
 # emulated MSX (scripts/msx-screenshot, openMSX with the C-BIOS), and the two pictures must be
 # the same pixel for pixel. Where they differ, the bytes of each differing pixel are named with
-# what each side shows for them. The files are the converter's own output of the sample and two
-# crafted screens that reach every colour the previewer decodes: all 256 SCREEN 8 bytes, and
-# every SCREEN 12 (J, K) pair under the luminance extremes.
+# what each side shows for them. The files are the converter's own output of the sample in every
+# screen (SCREEN 5, 10 and 11 with and without diffusion, their palettes loaded from the files as
+# COLOR=RESTORE loads them) and crafted screens that reach every colour the previewer decodes: all
+# 256 SCREEN 8 bytes; every SCREEN 12 (J, K) pair under the luminance extremes; every SCREEN 5
+# byte with a palette that uses every level of every channel, on both machines, and once more
+# with R#8's TP bit set over another backdrop, where colour 0 shows its own palette colour; every
+# SCREEN 10 (J, K) pair under even luminances, with palette pixels at every place of the groups.
 # Exits 77 (skipped) where openMSX or python3 is missing (Debian packages: openmsx cbios python3).
 # Usage: emulator_check.sh KAVRILO KAVRILO_VIEW SAMPLE_BMP MSX_SCREENSHOT
 set -euo pipefail
@@ -33,6 +37,10 @@ for quality in 1 3 4 5; do
   # "--" because the temporary path begins with a slash, which the converter reads as an option.
   "$kavrilo" /M3 "/Q$quality" -- "$sample" "$work/q$quality.$extension" >/dev/null
 done
+"$kavrilo" /M3 --screen 5 -- "$sample" "$work/s5.SC5" >/dev/null
+"$kavrilo" /M3 --screen 5 --dither none -- "$sample" "$work/s5-none.SC5" >/dev/null
+"$kavrilo" /M3 --screen 10 -- "$sample" "$work/s10.SCA" >/dev/null
+"$kavrilo" /M3 --screen 11 --dither none -- "$sample" "$work/s11-none.SCB" >/dev/null
 
 python3 - "$work" <<'PYTHON'
 import struct
@@ -61,17 +69,51 @@ for g in range(WIDTH // 4 * HEIGHT):
     chroma = (k & 7, k >> 3, j & 7, j >> 3)
     groups += [(y << 3) | low for y, low in zip(LUMINANCES[g // 4096], chroma)]
 bsave(f"{work}/yjk.SCC", groups)
+
+# A palette in which each channel takes every level, as the table holds it: 0RRR0BBB, 00000GGG.
+palette = []
+for colour in range(16):
+    red, green, blue = colour & 7, (colour >> 1) & 7, (7 - colour) & 7
+    palette += [red << 4 | blue, green]
+
+# SCREEN 5: every line holds all 256 bytes in its two halves of 128, shifted by 5 from line to
+# line; the palette table at 0x7680 of a body that ends at 0x769F.
+body = bytearray(0x76A0)
+for y in range(HEIGHT):
+    for x in range(128):
+        body[128 * y + x] = (x + 128 * (y % 2) + 5 * y) & 255
+body[0x7680:0x76A0] = bytes(palette)
+bsave(f"{work}/colours.SC5", body)
+
+# SCREEN 10: group g carries the (J, K) pair g mod 4096 as in yjk.SCC, under even luminances; the
+# pixels of the mask (g // 4096 + g) mod 16 show palette colour (g + i) mod 16 instead (A, bit 3).
+EVEN = [(0, 30, 0, 30), (30, 0, 30, 0), (14, 16, 2, 28), (6, 24, 8, 22)]
+body = bytearray(0xFAA0)
+for g in range(WIDTH // 4 * HEIGHT):
+    k, j = g % 64, g // 64 % 64
+    chroma = (k & 7, k >> 3, j & 7, j >> 3)
+    mask = (g // 4096 + g) % 16
+    for i in range(4):
+        high = ((g + i) % 16) << 4 | 8 if mask >> i & 1 else EVEN[g // 4096][i] << 3
+        body[4 * g + i] = high | chroma[i]
+body[0xFA80:0xFAA0] = bytes(palette)
+bsave(f"{work}/palette.SCA", body)
 PYTHON
 
-# file:machine; SCREEN 8 on both machines, whose colour levels differ, SCREEN 12 on the MSX2+.
+# file:machine[:tp]; SCREEN 5 and 8 on both machines, whose colour levels differ, the YJK screens
+# on the MSX2+; tp: R#8's TP bit set and the backdrop colour 4.
 cases=(q1.SC8:msx2 q3.SC8:msx2 colours.SC8:msx2 q1.SC8:msx2plus q3.SC8:msx2plus colours.SC8:msx2plus
-       q4.SCC:msx2plus q5.SCC:msx2plus yjk.SCC:msx2plus)
+       q4.SCC:msx2plus q5.SCC:msx2plus yjk.SCC:msx2plus
+       s5.SC5:msx2 s5-none.SC5:msx2 colours.SC5:msx2 colours.SC5:msx2plus colours.SC5:msx2:tp
+       s10.SCA:msx2plus s11-none.SCB:msx2plus palette.SCA:msx2plus)
 for case in "${cases[@]}"; do
-  file=${case%%:*} machine=${case##*:}
-  mode=8
-  [ "${file##*.}" = SC8 ] || mode=12
-  "$view" --machine "$machine" "$work/$file" "$work/$file.$machine.view.png"
-  "$screenshot" --mode "$mode" --machine "$machine" --bsave "$work/$file" "$work/$file.$machine.emulator.png" &
+  IFS=: read -r file machine transparency <<<"$case"
+  case "${file##*.}" in SC5) mode=5 ;; SC8) mode=8 ;; SCA) mode=10 ;; SCB) mode=11 ;; *) mode=12 ;; esac
+  register8=()
+  [ -z "$transparency" ] || register8=(--backdrop 4 --opaque-colour0)
+  "$view" --machine "$machine" "$work/$file" "$work/$file.$machine$transparency.view.png"
+  "$screenshot" --mode "$mode" --machine "$machine" "${register8[@]}" --bsave "$work/$file" \
+    "$work/$file.$machine$transparency.emulator.png" &
   shots+=($!)
 done
 failed=0
@@ -98,9 +140,12 @@ def colour(rows, x, y):
 
 failures = 0
 for case in cases:
-    file, machine = case.split(":")
+    file, machine, *transparency = case.split(":")
+    shots = f"{work}/{file}.{machine}{''.join(transparency)}"
+    if transparency:
+        machine += " with TP set over backdrop 4"
     screen = open(f"{work}/{file}", "rb").read()[HEADER:]
-    pictures = {side: rgb_png.read(f"{work}/{file}.{machine}.{side}.png") for side in ("view", "emulator")}
+    pictures = {side: rgb_png.read(f"{shots}.{side}.png") for side in ("view", "emulator")}
     for side, (width, height, _) in pictures.items():
         if (width, height) != (WIDTH, HEIGHT):
             sys.exit(f"{file} on {machine}: the {side} picture is {width} x {height}")
@@ -116,11 +161,13 @@ for case in cases:
     for x, y in differing:
         if file.endswith(".SC8"):
             what = f"byte {screen[y * WIDTH + x]:02X}"
+        elif file.endswith(".SC5"):
+            what = f"pixel {x % 2} of byte {screen[y * WIDTH // 2 + x // 2]:02X}"
         else:
             group = screen[y * WIDTH + x // 4 * 4:][:4]
             what = f"pixel {x % 4} of group {' '.join(f'{b:02X}' for b in group)}"
         named.setdefault(what, (x, y))
-    kinds = "bytes" if file.endswith(".SC8") else "pixels of a group"
+    kinds = "bytes" if file.endswith(".SC8") else "pixels of a byte" if file.endswith(".SC5") else "pixels of a group"
     print(f"{file} on {machine}: {len(differing)} pixels differ, from {len(named)} different {kinds}")
     for what, (x, y) in list(named.items())[:SHOWN]:
         print(f"  {what} at ({x}, {y}): previewer {colour(view, x, y)}, emulator {colour(emulator, x, y)}")

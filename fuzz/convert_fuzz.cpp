@@ -2,20 +2,29 @@
 //
 // The options come from the last two bytes of the input, which stay part of the picture (a
 // picture file may carry trailing bytes): the last one chooses /Q and /M, the one before it /X
-// and /Y, each from its full range. When the top bit of the last byte is set, the picture is the
-// input followed by zero bytes up to 256 KiB, so that a bare header can stand for a picture far
-// larger than the fuzzer's inputs (16383 pixels wide or tall). Every outcome must be one of two:
+// and /Y, each from its full range, and with what is left of it (its value / 81) the screen as /Q
+// has it, --screen 5, --screen 10 or 11 (with or without diffusion, by the last byte), or /Q with
+// --dither none. When the top bit of the last byte is set, the picture is the input followed by
+// zero bytes up to 256 KiB, so that a bare header can stand for a picture far larger than the
+// fuzzer's inputs (16383 pixels wide or tall). Every outcome must be one of two:
 //   - a refusal: a Failure with one of the messages that refuse a picture, before any byte of
 //     output exists;
-//   - a screen file of 7 + 256 x outLines bytes with the BSAVE header for outLines, bytes behind
-//     the last encoded group of every line untouched (zero), and nothing on the console (an
-//     empty accumulator cell prints a notice, and no plan may leave a cell empty).
+//   - a screen file with the BSAVE header of its screen and its body (core/screen_layout.h):
+//     7 + 256 x outLines bytes for SCREEN 8 and 12, up to the palette table for the others; bytes
+//     behind the last encoded pixel or group of every line and below the last line untouched
+//     (zero), colour 0 nowhere in the picture of SCREEN 5, 10 and 11 and black in their palette
+//     table; and nothing on the console (an empty accumulator cell prints a notice, and no plan
+//     may leave a cell empty).
 // Anything else (a sanitizer report, another exception, a failed check) is a finding.
 #include "app/convert_picture.h"
 #include "app/settings.h"
 #include "core/bsave_header.h"
 #include "core/failure.h"
+#include "core/palette_table.h"
+#include "core/sc5_byte.h"
 #include "core/screen_geometry.h"
+#include "core/screen_layout.h"
+#include "encode/encode_screen.h"
 #include "encode/qualities.h"
 #include "io/byte_source.h"
 
@@ -79,6 +88,16 @@ Settings settingsFrom(std::span<const std::uint8_t> input)
         settings.mode = static_cast<std::uint8_t>(qualityAndMode / QUALITIES % 3 + 1);
         settings.aspectX = static_cast<std::uint8_t>(aspect % 9 + 1);
         settings.aspectY = static_cast<std::uint8_t>(aspect / 9 % 9 + 1);
+        const bool withoutDiffusion = qualityAndMode / 27 % 2 == 1;
+        switch (aspect / 81) {
+        case 1: settings.screen = Screen::Sc5; break;
+        case 2: settings.screen = settings.quality % 2 == 0 ? Screen::Sc10 : Screen::Sc11; break;
+        case 3: settings.dither = Dither::None; break;
+        default: break;
+        }
+        if (settings.screen && withoutDiffusion) {
+            settings.dither = Dither::None;
+        }
     }
     settings.inputName = "FUZZ.BMP";
     settings.outputName = "FUZZ.SC8";
@@ -111,22 +130,66 @@ std::uint64_t consoleBytes()
     return static_cast<std::uint64_t>(status.st_size);
 }
 
-void checkScreenFile(const std::vector<std::uint8_t>& file, const PreparedPicture& picture)
+// SCREEN 5: colours 1 to 15 in the picture, colour 0 beside and below it.
+void checkSc5Body(std::span<const std::uint8_t> body, const ScalePlan& plan)
+{
+    for (std::size_t y = 0; y < SCREEN_LINES; ++y) {
+        for (std::size_t x = 0; x < LINE_BYTES; ++x) {
+            const std::uint8_t colour = sc5PixelColour(body[y * SC5_LINE_BYTES + x / 2], x % 2);
+            require((colour != 0) == (x < plan.outWidth && y < plan.outLines), "colour 0 in the picture, or a pixel beside it");
+        }
+    }
+}
+
+// SCREEN 10 and 11: whole groups, no palette pixel of colour 0, zeros beside and below.
+void checkSc10Body(std::span<const std::uint8_t> body, const ScalePlan& plan)
+{
+    const std::size_t encoded = (plan.outWidth + 3U) / 4U * 4U;
+    for (std::size_t y = 0; y < SCREEN_LINES; ++y) {
+        for (std::size_t x = 0; x < LINE_BYTES; ++x) {
+            const std::uint8_t byte = body[y * LINE_BYTES + x];
+            if (x >= encoded || y >= plan.outLines) {
+                require(byte == 0, "a byte beside or below the picture was written");
+            }
+            require((byte & 0x08) == 0 || byte >> 4 != 0, "a palette pixel of colour 0");
+        }
+    }
+}
+
+void checkScreenFile(const std::vector<std::uint8_t>& file, const PreparedPicture& picture, Screen screen)
 {
     const ScalePlan& plan = picture.plan();
     require(plan.outLines >= 1 && plan.outLines <= SCREEN_LINES, "outLines out of range");
     require(plan.outWidth >= 1 && plan.outWidth <= LINE_BYTES, "outWidth out of range");
-    require(file.size() == 7 + std::size_t{LINE_BYTES} * plan.outLines, "wrong file length");
+    const std::uint16_t end = endAddressOf(screen, plan.outLines);
+    require(file.size() == 7 + std::size_t{end} + 1, "wrong file length");
 
     const BsaveHeader header = parseBsaveHeader(std::span(file).first<BSAVE_HEADER_BYTES>());
     require(header.type == BSAVE_TYPE && header.startAddress == 0 && header.executionAddress == 0 &&
-                header.endAddress == plan.outLines * 256U - 1,
+                header.endAddress == end,
             "wrong BSAVE header");
+    const std::span<const std::uint8_t> body = std::span(file).subspan(BSAVE_HEADER_BYTES);
 
+    if (const std::optional<std::uint16_t> table = paletteTableAddress(screen)) {
+        for (std::size_t address = std::size_t{SCREEN_LINES} * lineBytesOf(screen); address < *table; ++address) {
+            require(body[address] == 0, "a byte between the picture and the palette table was written");
+        }
+        const std::span<const std::uint8_t> entries = body.subspan(*table, PALETTE_TABLE_BYTES);
+        require(entries[0] == 0 && entries[1] == 0, "colour 0 is not black");
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            require((entries[i] & (i % 2 == 0 ? 0x88 : 0xF8)) == 0, "a bit of the palette table that holds no level was set");
+        }
+        if (screen == Screen::Sc5) {
+            checkSc5Body(body, plan);
+        } else {
+            checkSc10Body(body, plan);
+        }
+        return;
+    }
     // SCREEN 12 encoders fill whole groups of four pixels; nothing writes behind the last group.
     const std::size_t encoded = (plan.outWidth + 3U) / 4U * 4U;
     for (std::size_t line = 0; line < plan.outLines; ++line) {
-        const std::uint8_t* bytes = file.data() + 7 + line * LINE_BYTES;
+        const std::uint8_t* bytes = body.data() + line * LINE_BYTES;
         for (std::size_t x = encoded; x < LINE_BYTES; ++x) {
             require(bytes[x] == 0, "a byte behind the picture was written");
         }
@@ -155,14 +218,21 @@ std::uint64_t addedPixels(const Settings& settings, PreparedPicture& prepared)
 // /Q7 to /Q9 search the machine's colours for every pixel of the screen, some 0.2 s a full screen
 // under the sanitizers, far more than the other qualities, and their work depends on the picture
 // only through the averages. Beyond this many screen pixels they are left out; smaller screens
-// still try them at every width and at every line count, though not both at once.
+// still try them at every width and at every line count, though not both at once. SCREEN 5, 10
+// and 11 search more for each pixel (SCREEN 5 scores some 180 palettes on a quarter of the
+// picture, SCREEN 10 and 11 up to 16 groups for each group, on a picture of noise some 4 ms a
+// group under the sanitizers): they get a quarter of the pixels.
 constexpr std::uint32_t SEARCHING_ENCODER_BUDGET = 4096;
+constexpr std::uint32_t PALETTE_SCREEN_BUDGET = 1024;
 
 bool tooLongToEncode(const Settings& settings, const PreparedPicture& prepared)
 {
     const ScalePlan& plan = prepared.plan();
-    return encodesBesideReading(settings.quality) &&
-           std::uint32_t{plan.outWidth} * plan.outLines > SEARCHING_ENCODER_BUDGET;
+    const std::uint32_t pixels = std::uint32_t{plan.outWidth} * plan.outLines;
+    if (encodesWholeScreen(settings.screenWritten())) {
+        return pixels > PALETTE_SCREEN_BUDGET;
+    }
+    return encodesBesideReading(settings.quality) && pixels > SEARCHING_ENCODER_BUDGET;
 }
 
 }  // namespace
@@ -222,6 +292,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     require(consoleBytes() == 0, "console text during a conversion (an empty cell?)");
-    checkScreenFile(file, *prepared);
+    checkScreenFile(file, *prepared, settings.screenWritten());
     return 0;
 }

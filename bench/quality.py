@@ -265,8 +265,8 @@ def main():
     parser.add_argument("-v", dest="view", required=True, help="the previewer")
     parser.add_argument("-q", dest="qualities", default="1 2 3 4 5 6 7 8 9",
                         help="the qualities to try (default all that the converter accepts; 7n: with --dither none)")
-    parser.add_argument("-s", dest="screens", default="5 10 11",
-                        help="the screens without a quality to try (default 5 10 11; 5n: with --dither none)")
+    parser.add_argument("-s", dest="screens", default="5 10 11 5n 10n",
+                        help="the screens without a quality to try (default 5 10 11 5n 10n; 5n: with --dither none)")
     parser.add_argument("-m", dest="machine", default="msx2", choices=("msx2", "msx2plus"),
                         help="the machine whose SCREEN 5 and 8 colours are shown (default msx2)")
     parser.add_argument("-d", dest="data", required=True, help="folder for the pictures")

@@ -176,23 +176,23 @@ private:
 };
 
 // Whether the lines are encoded on the reading thread (/Q1 to /Q6) or beside it (/Q7 to /Q9),
-// the lines finished before a reader fails are written and counted, and the failure goes on.
+// the lines finished before a reader fails are written and counted, and the failure goes on. The
+// screens whose palette is chosen for the picture encode nothing before every line is read: they
+// count the lines read and write nothing; read whole, they write their whole body.
 TEST(Conversion, AReaderFailurePartWayEndsEveryQualityAlike)
 {
     ScalePlan plan;
     plan.outWidth = 1;
     plan.outLines = 60;
     plan.readBytes = 4;
-    const auto run = [&](std::uint8_t quality) {
-        Settings settings;
-        settings.quality = quality;
+    const auto run = [&](Settings settings, const std::string& name) {
         settings.showProgress = 1;
         FailingRows rows(60, 45);
         std::vector<std::uint8_t> file;
         CaptureStdout();
         try {
             Conversion(settings, rows.picture(), plan).convertLines(rows, file);
-            ADD_FAILURE() << "/Q" << int{quality} << " did not fail";
+            ADD_FAILURE() << name << " did not fail";
         } catch (const Failure& failure) {
             EXPECT_EQ(failure.message(), Message::FileReadError);
         }
@@ -204,41 +204,24 @@ TEST(Conversion, AReaderFailurePartWayEndsEveryQualityAlike)
         progress += progressText(line, 60);
     }
     for (const std::uint8_t quality : {1, 4, 7, 8, 9}) {
-        const auto [bytes, printed] = run(quality);
+        Settings settings;
+        settings.quality = quality;
+        const auto [bytes, printed] = run(settings, "/Q" + std::to_string(quality));
         EXPECT_EQ(bytes, 44U * LINE_BYTES) << "/Q" << int{quality};
         EXPECT_EQ(printed, progress) << "/Q" << int{quality};
     }
-}
-
-// The screens whose palette is chosen for the picture take every line's averages before they
-// encode any: a reader that fails part way leaves nothing written, the lines read counted; a whole
-// picture gives the whole body, up to the palette table.
-TEST(Conversion, ThePaletteScreensAreEncodedWholeOnceEveryLineIsRead)
-{
-    ScalePlan plan;
-    plan.outWidth = 1;
-    plan.outLines = 60;
-    plan.readBytes = 4;
-    std::string progress;
-    for (std::uint16_t line = 1; line <= 44; ++line) {
-        progress += progressText(line, 60);
-    }
     for (const Screen screen : {Screen::Sc5, Screen::Sc10, Screen::Sc11}) {
-        SCOPED_TRACE(screenNumeral(screen));
         Settings settings;
         settings.screen = screen;
-        settings.showProgress = 1;
-        FailingRows failing(60, 45);
-        std::vector<std::uint8_t> file;
-        CaptureStdout();
-        EXPECT_THROW(Conversion(settings, failing.picture(), plan).convertLines(failing, file), Failure);
-        EXPECT_EQ(GetCapturedStdout(), progress);
-        EXPECT_EQ(file.size(), 0U);
+        const std::string name = "SCREEN " + std::string(screenNumeral(screen));
+        const auto [bytes, printed] = run(settings, name);
+        EXPECT_EQ(bytes, 0U) << name;
+        EXPECT_EQ(printed, progress) << name;
 
-        settings.showProgress = 0;
         IndexedRows rows(60);
+        std::vector<std::uint8_t> file;
         Conversion(settings, rows.picture(), plan).convertLines(rows, file);
-        EXPECT_EQ(file.size(), std::size_t{endAddressOf(screen, 60)} + 1);
+        EXPECT_EQ(file.size(), std::size_t{endAddressOf(screen, 60)} + 1) << name;
     }
 }
 

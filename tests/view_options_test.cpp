@@ -134,18 +134,15 @@ TEST(ScreenModeOf, ExtensionInAnyCaseUnlessModeIsGiven)
         options.mode = given;
         return screenModeOf(options);
     };
-    EXPECT_EQ(modeOf("PIC.SC8"), Screen::Sc8);
-    EXPECT_EQ(modeOf("dir/pic.sc8"), Screen::Sc8);
-    EXPECT_EQ(modeOf("pic.Sc8"), Screen::Sc8);
-    EXPECT_EQ(modeOf("PIC.SCC"), Screen::Sc12);
-    EXPECT_EQ(modeOf("pic.scc"), Screen::Sc12);
+    const std::pair<const char*, Screen> byExtension[] = {
+        {"PIC.SC8", Screen::Sc8},  {"dir/pic.sc8", Screen::Sc8}, {"pic.Sc8", Screen::Sc8},   {"PIC.SCC", Screen::Sc12},
+        {"pic.scc", Screen::Sc12}, {"PIC.SC5", Screen::Sc5},     {"pic.sc5", Screen::Sc5},   {"PIC.SCA", Screen::Sc10},
+        {"pic.Sca", Screen::Sc10}, {"PIC.SCB", Screen::Sc11},    {"pic.scb", Screen::Sc11},
+    };
+    for (const auto& [name, screen] : byExtension) {
+        EXPECT_EQ(modeOf(name), screen) << name;
+    }
     EXPECT_EQ(modeOf("PIC.SC8", Screen::Sc12), Screen::Sc12);
-    EXPECT_EQ(modeOf("PIC.SC5"), Screen::Sc5);
-    EXPECT_EQ(modeOf("pic.sc5"), Screen::Sc5);
-    EXPECT_EQ(modeOf("PIC.SCA"), Screen::Sc10);
-    EXPECT_EQ(modeOf("pic.Sca"), Screen::Sc10);
-    EXPECT_EQ(modeOf("PIC.SCB"), Screen::Sc11);
-    EXPECT_EQ(modeOf("pic.scb"), Screen::Sc11);
     EXPECT_EQ(modeOf("PIC.SCB", Screen::Sc5), Screen::Sc5);
     EXPECT_EQ(modeOf("PIC.BIN", Screen::Sc8), Screen::Sc8);
     for (const char* unknown : {"PIC.BIN", "PIC", "PIC.SC88", "SC8", "dir.SC8/PIC", ".SC8", "PIC.SC9", "PIC.SCD", "PIC.SC1"}) {

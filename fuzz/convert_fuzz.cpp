@@ -2,9 +2,10 @@
 //
 // The options come from the last two bytes of the input, which stay part of the picture (a
 // picture file may carry trailing bytes): the last one chooses /Q and /M, the one before it /X
-// and /Y, each from its full range, and with what is left of it (its value / 81) the screen as /Q
-// has it, --screen 5, --screen 10 or 11 (with or without diffusion, by the last byte), or /Q with
-// --dither none. When the top bit of the last byte is set, the picture is the input followed by
+// and /Y, each from its full range, and by its top three bits the screen as /Q has it (six
+// eighths of the inputs), --screen 5, 10 or 11 (one eighth; with or without diffusion, by the last
+// byte), or /Q with --dither none (one eighth). The screens encoded whole take so much longer a
+// pixel than the others that a larger share would make most of the run theirs. When the top bit of the last byte is set, the picture is the input followed by
 // zero bytes up to 256 KiB, so that a bare header can stand for a picture far larger than the
 // fuzzer's inputs (16383 pixels wide or tall). Every outcome must be one of two:
 //   - a refusal: a Failure with one of the messages that refuse a picture, before any byte of
@@ -89,10 +90,10 @@ Settings settingsFrom(std::span<const std::uint8_t> input)
         settings.aspectX = static_cast<std::uint8_t>(aspect % 9 + 1);
         settings.aspectY = static_cast<std::uint8_t>(aspect / 9 % 9 + 1);
         const bool withoutDiffusion = qualityAndMode / 27 % 2 == 1;
-        switch (aspect / 81) {
-        case 1: settings.screen = Screen::Sc5; break;
-        case 2: settings.screen = settings.quality % 2 == 0 ? Screen::Sc10 : Screen::Sc11; break;
-        case 3: settings.dither = Dither::None; break;
+        constexpr Screen PALETTE_SCREENS[] = {Screen::Sc5, Screen::Sc10, Screen::Sc11};
+        switch (aspect >> 5) {
+        case 6: settings.screen = PALETTE_SCREENS[settings.quality % 3]; break;
+        case 7: settings.dither = Dither::None; break;
         default: break;
         }
         if (settings.screen && withoutDiffusion) {

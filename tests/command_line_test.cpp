@@ -34,7 +34,7 @@ Outcome parse(std::vector<std::string> words, std::string programPath = "kavrilo
             outcome.exitText = usageText(command.programName);
             outcome.exitStatus = 1;
             break;
-        case Action::ShowHelp: outcome.exitText = usageText(command.programName); break;
+        case Action::ShowHelp: outcome.exitText = helpText(command.helpName); break;
         case Action::ShowVersion: outcome.exitText = versionText("kavrilo"); break;
         }
     } catch (const Failure& failure) {
@@ -87,20 +87,40 @@ TEST(UsageText, ShowsTheProgramNameAfterTheLastColonOrBackslash)
 TEST(HelpAndVersion, AnswerBeforeAnyOptionIsTestedAndSucceed)
 {
     const Outcome help = parse({"/Q0", "--help"});
-    EXPECT_EQ(help.exitText, usageFor("kavrilo"));
+    EXPECT_TRUE(help.exitText.starts_with("Usage: kavrilo [OPTION]... PICTURE [OUTPUT]\n")) << help.exitText;
     EXPECT_EQ(help.exitStatus, 0);
 
     const Outcome version = parse({"PIC", "--version", "--help"});
     EXPECT_EQ(version.exitText, std::string("kavrilo ") + KAVRILO_TEST_VERSION);
     EXPECT_EQ(version.exitStatus, 0);
 
-    EXPECT_EQ(parse({"--help", "--version"}).exitText, usageFor("kavrilo"));
+    EXPECT_EQ(parse({"--help", "--version"}).exitText, help.exitText);
 
     for (const std::vector<std::string>& words : {std::vector<std::string>{"-h"}, {"PIC.BMP", "/Q9", "-h"}}) {
         const Outcome shortHelp = parse(words);
-        EXPECT_EQ(shortHelp.exitText, usageFor("kavrilo"));
+        EXPECT_EQ(shortHelp.exitText, help.exitText);
         EXPECT_EQ(shortHelp.exitStatus, 0);
     }
+}
+
+// The help names every option that the command line takes, the forms it reads and where to read
+// more, under the name by which the program was started; the run without any name keeps the
+// usage text.
+TEST(HelpAndVersion, TheHelpTellsEveryOptionUnderTheProgramsOwnName)
+{
+    const std::string help = parse({"--help"}, "/usr/local/bin/kavrilo").exitText;
+    const char* const told[] = {"/M1", "/M2", "/M3", "/Xn, /Yn", "/Q1", "/Q2", "/Q3", "/Q4", "/Q5", "/Q6", "/Q7",
+                                "/Q8", "/Q9", "/D1", "--screen N", "5, 8, 10, 11 or 12", "--dither none|diffuse",
+                                "--  ", "-h, --help", "--version", "BMP, PNG, JPEG, GIF or WebP", "SC8", "SCC",
+                                "SC5", "SCA", "SCB", "Exit status", "man kavrilo"};
+    for (const char* text : told) {
+        EXPECT_NE(help.find(text), std::string::npos) << text;
+    }
+    EXPECT_TRUE(help.starts_with("Usage: kavrilo ")) << help;
+    EXPECT_TRUE(parse({"-h"}, "./k2").exitText.starts_with("Usage: k2 "));
+    EXPECT_TRUE(parse({"-h"}, "").exitText.starts_with("Usage: kavrilo "));
+    EXPECT_NE(help, usageFor("kavrilo"));
+    EXPECT_EQ(parse({}, "/usr/local/bin/kavrilo").exitText, usageFor("/usr/local/bin/kavrilo"));
 }
 
 TEST(HelpAndVersion, AreFileNamesAfterTheEndOfOptions)
@@ -242,7 +262,7 @@ TEST(LongOptions, BadOnesEndTheRunWithOneLine)
     const Outcome bare = parse({"--screen", "5", "--dither=none"});
     EXPECT_EQ(bare.exitText, usageFor("kavrilo"));
     EXPECT_EQ(bare.exitStatus, 1);
-    EXPECT_EQ(parse({"--screen", "7", "--help"}).exitText, usageFor("kavrilo"));
+    EXPECT_EQ(parse({"--screen", "7", "--help"}).exitText, parse({"--help"}).exitText);
 }
 
 TEST(FileNames, DeriveTheOutputNameFromTheFinalQuality)

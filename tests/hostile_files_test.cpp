@@ -299,7 +299,7 @@ std::vector<HostileCase> commandLineCases()
         // A slash word in no existing directory is an option, whatever its length.
         {"AbsolutePathInMissingDirectory", p24, {"/no-such-directory/PIC.BMP"},
          refused("Bad Option '/no-such-directory/PIC.BMP'.")},
-        {"BadOptionBeforeHelpIsHelp", p24, {"/Q0", "--help"}, answered(usage)},
+        {"BadOptionBeforeHelpIsHelp", p24, {"/Q0", "--help"}, answered(helpText("kavrilo"))},
         {"Version", p24, {"PIC.BMP", "--version"}, answered(versionText("kavrilo"))},
         {"HelpAfterDashesIsAName", p24, {"--", "--help"}, refused(READ_ERROR)},
         // Any name is taken; only the output name is derived from it.

@@ -269,7 +269,7 @@ TEST(Program, HelpAndVersionSucceed)
     TemporaryDirectory directory;
     const ProgramResult help = kavrilo(directory, {"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_TRUE(help.output.ends_with("default is  /M1 , /X5 , /Y4 , /Q1.\n")) << help.output;
+    EXPECT_TRUE(help.output.starts_with("Usage: kavrilo [OPTION]... PICTURE [OUTPUT]\n")) << help.output;
     const ProgramResult shortHelp = kavrilo(directory, {"-h"});
     EXPECT_EQ(shortHelp.status, 0);
     EXPECT_EQ(shortHelp.output, help.output);

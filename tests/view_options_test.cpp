@@ -179,10 +179,24 @@ TEST(MachineOf, TheYjkScreensAreAlwaysTheMsx2Plus)
     }
 }
 
-TEST(ViewUsageText, GivesTheAspectFactorInUse)
+TEST(ViewHelpText, GivesTheAspectFactorInUse)
 {
     const std::string factor = std::to_string(ASPECT_WIDTH) + "/" + std::to_string(ASPECT_HEIGHT);
-    EXPECT_NE(viewUsageText().find("--aspect                 also stretch the width by " + factor), std::string::npos);
+    EXPECT_NE(viewHelpText("kavrilo-view").find("--aspect                 also stretch the width by " + factor), std::string::npos);
+}
+
+TEST(ViewHelpText, TellsEveryOptionAndModeUnderTheProgramsOwnName)
+{
+    const std::vector<const char*> argv{"/opt/tools/kview", "--help"};
+    const ViewCommand command = parseViewCommandLine(static_cast<int>(argv.size()), argv.data());
+    EXPECT_EQ(command.helpName, "kview");
+    const std::string help = viewHelpText(command.helpName);
+    EXPECT_TRUE(help.starts_with("Usage: kview [OPTION]... SCREENFILE [OUTPUT.png]\n")) << help;
+    for (const char* told : {"--mode 5|8|10|11|12", "--machine msx2|msx2plus", "--scale N", "--aspect", "-h, --help",
+                             "--version", ".SC8", ".SCC", ".SC5", ".SCA", ".SCB", "PIC.SC8.png", "Exit status",
+                             "man kavrilo-view"}) {
+        EXPECT_NE(help.find(told), std::string::npos) << told;
+    }
 }
 
 }  // namespace

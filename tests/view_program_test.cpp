@@ -243,7 +243,7 @@ TEST(Previewer, HelpAndVersionGoToStandardOutput)
 {
     const InProcessRun help = runInProcess({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.output, viewUsageText());
+    EXPECT_EQ(help.output, viewHelpText("kavrilo-view"));
     EXPECT_EQ(help.errors, "");
 
     TemporaryDirectory directory;

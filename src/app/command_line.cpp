@@ -153,6 +153,7 @@ Command parseCommandLine(int argc, const char* const* argv)
 {
     Command command;
     command.programName = programName(programPathOf(argc, argv));
+    command.helpName = baseName(programPathOf(argc, argv), "kavrilo");
     command.action = helpOrVersionAsked(argc, argv);
     if (command.action != Action::Convert) {
         return command;

@@ -30,6 +30,7 @@ struct Command {
     Action action = Action::Convert;
     Settings settings;
     std::string programName;  // as the usage text shows it
+    std::string helpName;     // as --help shows it
 };
 
 // Fails with the message of the first bad argument.

@@ -61,7 +61,7 @@ int runCommand(const Command& command)
     switch (command.action) {
     case Action::Convert: convertFile(command.settings); return 0;
     case Action::ShowUsage: print(usageText(command.programName)); return EXIT_STATUS_FAILURE;
-    case Action::ShowHelp: print(usageText(command.programName)); return 0;
+    case Action::ShowHelp: print(helpText(command.helpName)); return 0;
     case Action::ShowVersion: print(versionText("kavrilo")); return 0;
     }
     return EXIT_STATUS_FAILURE;

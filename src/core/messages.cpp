@@ -118,25 +118,111 @@ std::string progressText(int linesDone, int lines)
     return "output: " + std::to_string(linesDone) + " / " + std::to_string(lines) + " line(s)\n\x1b[1A";
 }
 
-std::string viewUsageText()
+std::string helpText(std::string_view programName)
 {
-    return "usage: kavrilo-view [options] IN [OUT.png]\n"
-           "Shows a SCREEN 5 (.SC5), 8 (.SC8), 10 (.SCA), 11 (.SCB) or 12 (.SCC) BSAVE file as\n"
-           "the MSX video processor displays it, pixel for pixel, as an 8-bit RGB PNG: 256 pixels\n"
-           "wide, one line per line of the file (at most 212), SCREEN 5, 10 and 11 in the palette\n"
-           "the file holds. OUT defaults to IN with .png added\n"
-           "(PIC.SC8.png); an existing file that is not a PNG is never replaced.\n"
+    const std::string name(programName);
+    return "Usage: " + name + " [OPTION]... PICTURE [OUTPUT]\n"
+           "Converts PICTURE (BMP, PNG, JPEG, GIF or WebP, told by its first bytes) into\n"
+           "a screen file for the MSX2 or MSX2+ in the MSX-BASIC BSAVE format.\n"
+           "A slash option is a slash, a letter in either case and one digit.\n"
            "\n"
-           "options:\n"
+           "Fitting the picture to the 256 x 212 screen:\n"
+           "  /M1         one picture pixel to one screen pixel, the top-left part\n"
+           "              (default)\n"
+           "  /M2         the whole picture stretched over the whole screen\n"
+           "  /M3         the whole picture, its proportions kept by the ratio /X : /Y\n"
+           "  /Xn, /Yn    the aspect ratio for /M3, n from 1 to 9 (default /X5 /Y4)\n"
+           "Colours:\n"
+           "  /Q1         SCREEN 8, 256 colours, each cut to its top bits (default)\n"
+           "  /Q2         SCREEN 8, 1575 pseudo colours by checkerboard dithering\n"
+           "  /Q3         SCREEN 8, error diffusion\n"
+           "  /Q4         SCREEN 12 (MSX2+), plain YJK\n"
+           "  /Q5         SCREEN 12, luminance corrected for the chroma pixels share\n"
+           "  /Q6         SCREEN 12, brightness-weighted chroma, corrected luminance\n"
+           "  /Q7         SCREEN 8, error diffusion in linear light toward the colours\n"
+           "              the MSX2 shows (photos)\n"
+           "  /Q8         SCREEN 12, error diffusion toward the colours the MSX2+ shows\n"
+           "              (photos)\n"
+           "  /Q9         SCREEN 12, the best encoding of every group of four pixels,\n"
+           "              no dither (graphics, flat colours, pixel art)\n"
+           "  --screen N  the screen: 5, 8, 10, 11 or 12 (also --screen=N); 8 and 12\n"
+           "              must agree with /Q, 5, 10 and 11 refuse /Q1 to /Q6:\n"
+           "              5  SCREEN 5 (MSX2), 15 colours chosen for the picture\n"
+           "              10, 11  SCREEN 10 or 11 (MSX2+), YJK with palette colours\n"
+           "                 where YJK cannot follow; the same picture for both\n"
+           "  --dither none|diffuse\n"
+           "              error diffusion off or on (default on) in /Q7, /Q8 and\n"
+           "              SCREEN 5, 10 and 11\n"
+           "Other:\n"
+           "  /D1         show the progress of the conversion\n"
+           "  --          end of the options: every later word is a file name\n"
+           "  -h, --help  show this help\n"
+           "  --version   show the version\n"
+           "\n"
+           "OUTPUT defaults to PICTURE with its extension replaced by the screen's, or\n"
+           "with it added: SC8 (/Q1-/Q3, /Q7), SCC (/Q4-/Q6, /Q8, /Q9), SC5, SCA\n"
+           "(SCREEN 10) or SCB (SCREEN 11). An existing file that begins like a picture\n"
+           "is never written over.\n"
+           "\n"
+           "Examples:\n"
+           "  " + name + " photo.jpg                  photo.SC8, one to one, 256 colours\n"
+           "  " + name + " /M3 /Q7 photo.jpg          the whole photo in SCREEN 8\n"
+           "  " + name + " /M3 /Q8 photo.jpg          the whole photo in SCREEN 12: photo.SCC\n"
+           "  " + name + " /M2 /Q9 logo.png logo.scc  stretched, for flat colours\n"
+           "  " + name + " /M3 --screen 5 photo.jpg   SCREEN 5 in the photo's own colours\n"
+           "  " + name + " /M3 -- --odd-name.png      after --, a name is never an option\n"
+           "On the MSX: SCREEN 8: BLOAD \"PHOTO.SC8\",S (SCREEN 12 for .SCC); a file with\n"
+           "a palette (.SC5, .SCA, .SCB) also needs \": COLOR=RESTORE\" after the BLOAD.\n"
+           "\n"
+           "Exit status: 0 on success; 1 on any failure, with one line on standard output\n"
+           "that says why. The usage text, shown when no name is given, also ends with 1.\n"
+           "Full documentation: man kavrilo";
+}
+
+std::string viewHelpText(std::string_view programName)
+{
+    const std::string name(programName);
+    return "Usage: " + name + " [OPTION]... SCREENFILE [OUTPUT.png]\n"
+           "Shows a screen file as the MSX video processor displays it, pixel for pixel,\n"
+           "and writes it as an 8-bit RGB PNG: 256 pixels wide, one line per screen line.\n"
+           "The mode comes from the extension: .SC8 SCREEN 8, .SCC SCREEN 12,\n"
+           ".SC5 SCREEN 5, .SCA SCREEN 10, .SCB SCREEN 11 (SCREEN 5, 10 and 11 in the\n"
+           "palette that the file holds).\n"
+           "\n"
+           "Options:\n"
            "  --mode 5|8|10|11|12      the screen mode, when the extension does not tell it\n"
-           "  --machine msx2|msx2plus  the SCREEN 5 and 8 colours of an MSX2 (default) or an\n"
-           "                           MSX2+; SCREEN 10 to 12 exist only on the MSX2+\n"
-           "  --scale N                repeat every pixel N x N times, N from 1 to 8 (default 1)\n"
-           "  --aspect                 also stretch the width by 8/7 (about 1.143), the pixel\n"
-           "                           aspect of the 256-pixel modes on a 60 Hz television\n"
-           "  -h, --help               show this text\n"
+           "  --machine msx2|msx2plus  the SCREEN 5 and 8 colours of an MSX2 (default)\n"
+           "                           or an MSX2+; SCREEN 10 to 12 exist only on the MSX2+\n"
+           "  --scale N                repeat every pixel N x N times, N from 1 to 8\n"
+           "                           (default 1)\n"
+           "  --aspect                 also stretch the width by 8/7 (about 1.143), the\n"
+           "                           pixel aspect of the 256-pixel modes on a 60 Hz\n"
+           "                           television\n"
+           "  -h, --help               show this help\n"
            "  --version                show the version\n"
-           "  --                       end of the options: every later word is a file name\n";
+           "  --                       end of the options: every later word is a file name\n"
+           "A long option takes its value as the next word or after \"=\" (--scale=3).\n"
+           "\n"
+           "OUTPUT.png defaults to SCREENFILE with .png added (PIC.SC8 gives\n"
+           "PIC.SC8.png); an existing file that is not a PNG is never replaced.\n"
+           "\n"
+           "Examples:\n"
+           "  " + name + " photo.SC8                     writes photo.SC8.png\n"
+           "  " + name + " --scale 3 --aspect photo.SCC big.png\n"
+           "                              three times as large, as a television shows it\n"
+           "  " + name + " --machine msx2plus photo.SC8  SCREEN 8 as the MSX2+ shows it\n"
+           "  " + name + " --mode 12 title.bin           a name that does not tell the mode\n"
+           "\n"
+           "Exit status: 0 on success; 1 on any failure, with one line on standard error\n"
+           "that says why.\n"
+           "Full documentation: man kavrilo-view\n";
+}
+
+std::string baseName(std::string_view programPath, std::string_view fallback)
+{
+    const auto slash = programPath.find_last_of('/');
+    const std::string_view name = slash == std::string_view::npos ? programPath : programPath.substr(slash + 1);
+    return std::string(name.empty() ? fallback : name);
 }
 
 std::string versionText(std::string_view program)

@@ -81,7 +81,16 @@ std::string progressText(int linesDone, int lines);
 // Printed for an accumulator cell that received no sample; the cell is then encoded as black.
 inline constexpr std::string_view EMPTY_CELL_NOTICE = "Division by 0.\n";
 
-std::string viewUsageText();
+// The converter's --help: everything a user needs to start, with the way to the manual page;
+// without the newline that ends its last line, as the usage text.
+std::string helpText(std::string_view programName);
+
+// The previewer's --help.
+std::string viewHelpText(std::string_view programName);
+
+// What a program is called in its help: the last part of the path by which it was started, or
+// fallback when that is empty.
+std::string baseName(std::string_view programPath, std::string_view fallback);
 
 // "PROGRAM VERSION", without a newline.
 std::string versionText(std::string_view program);

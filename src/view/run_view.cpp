@@ -37,7 +37,7 @@ int runKavriloView(int argc, const char* const* argv, std::ostream& output, std:
     const auto run = [&] {
         const ViewCommand command = parseViewCommandLine(argc, argv);
         switch (command.action) {
-        case ViewAction::ShowHelp: output << viewUsageText(); break;
+        case ViewAction::ShowHelp: output << viewHelpText(command.helpName); break;
         case ViewAction::ShowVersion: output << versionText("kavrilo-view") << '\n'; break;
         case ViewAction::Convert: showScreenFile(command.options); break;
         }

@@ -111,6 +111,7 @@ ViewAction helpOrVersionAsked(int argc, const char* const* argv)
 ViewCommand parseViewCommandLine(int argc, const char* const* argv)
 {
     ViewCommand command;
+    command.helpName = baseName(argc > 0 && argv[0] ? argv[0] : "", "kavrilo-view");
     command.action = helpOrVersionAsked(argc, argv);
     if (command.action != ViewAction::Convert) {
         return command;

@@ -28,6 +28,7 @@ enum class ViewAction { Convert, ShowHelp, ShowVersion };
 struct ViewCommand {
     ViewAction action = ViewAction::Convert;
     ViewOptions options;
+    std::string helpName;  // the program as --help shows it
 };
 
 // Fails for the first argument that is wrong, or when no input file is named.

@@ -12,8 +12,12 @@ function fail(message) {
   exit 1
 }
 
-# "Sun, 20 Dec 2026 00:00:00 +0000" for "2026-12-20": the date form of the entry's closing line.
-function debian_date(iso,    part, year, month, day, weekday) {
+# "Sun, 20 Dec 2026 12:00:00 +0000" for "2026-12-20": the date form of the entry's closing line.
+# Debian wants each entry newer than the one below it, so releases of one day, met newest first,
+# close a minute apart: 12:00, 11:59, ...
+function debian_date(iso,    part, year, month, day, weekday, minutes) {
+  minutes = 12 * 60 - releases_on[iso]++
+  if (minutes < 0) fail("more releases on " iso " than minutes before noon")
   split(iso, part, "-")
   year = part[1] + 0; month = part[2] + 0; day = part[3] + 0
   if (month < 1 || month > 12 || day < 1 || day > 31) fail("not a date: " iso)
@@ -22,8 +26,9 @@ function debian_date(iso,    part, year, month, day, weekday) {
   weekday = (year + int(year / 4) - int(year / 100) + int(year / 400) + \
              substr("032503514624", month, 1) + day) % 7
   if (month < 3) year += 1
-  return sprintf("%s, %02d %s %04d 00:00:00 +0000", substr("SunMonTueWedThuFriSat", weekday * 3 + 1, 3),
-                 day, substr("JanFebMarAprMayJunJulAugSepOctNovDec", month * 3 - 2, 3), year)
+  return sprintf("%s, %02d %s %04d %02d:%02d:00 +0000", substr("SunMonTueWedThuFriSat", weekday * 3 + 1, 3),
+                 day, substr("JanFebMarAprMayJunJulAugSepOctNovDec", month * 3 - 2, 3), year,
+                 int(minutes / 60), minutes % 60)
 }
 
 # Changes lines stay within 80 columns; the closing line holds the address and may not.

@@ -23,11 +23,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-std::string messageOf(const Bytes& picture, std::uint8_t mode = 2)
-{
-    return convertToScreenFile(conversionSettings(mode), picture).message;
-}
-
 // ---- 16 and 32 bits ----
 
 struct Field {

@@ -56,11 +56,6 @@ Bytes withHeight(Bytes bmp, std::int32_t height)
     return bmp;
 }
 
-std::string messageOf(const Bytes& picture)
-{
-    return convertToScreenFile(conversionSettings(2), picture).message;
-}
-
 // A 24-bit picture in which every pixel differs from its neighbours and from its mirror images.
 Bytes trueColourPicture(std::uint32_t width, std::uint32_t height)
 {

@@ -124,11 +124,6 @@ std::vector<GifCase> cases()
     return all;
 }
 
-std::string messageOf(const Bytes& picture)
-{
-    return convertToScreenFile(conversionSettings(2), picture).message;
-}
-
 }  // namespace
 
 TEST(GifFrames, ReadAsTheSamePixelsAsA24BitBmp)

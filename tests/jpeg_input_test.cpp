@@ -74,11 +74,6 @@ Bytes decodedTwin(const Bytes& jpeg, const JpegPicture& picture)
     return twin.bytes();
 }
 
-std::string messageOf(const Bytes& picture)
-{
-    return convertToScreenFile(conversionSettings(2), picture).message;
-}
-
 // Where the frame header (SOF0 or SOF2) starts: FF C0 or FF C2, length, precision, height, width.
 std::size_t frameHeader(const Bytes& jpeg)
 {

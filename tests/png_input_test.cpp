@@ -154,11 +154,6 @@ PngAndTwin makePicture(const PngCase& format, std::uint32_t width, std::uint32_t
     return PngAndTwin{writePng(picture), twin.bytes()};
 }
 
-std::string messageOf(const Bytes& picture)
-{
-    return convertToScreenFile(conversionSettings(2), picture).message;
-}
-
 std::uint32_t get32be(const Bytes& bytes, std::size_t offset)
 {
     return static_cast<std::uint32_t>(bytes[offset]) << 24 | static_cast<std::uint32_t>(bytes[offset + 1]) << 16 |

@@ -68,11 +68,6 @@ Bytes decodedTwin(const Bytes& webp)
     return twin.bytes();
 }
 
-std::string messageOf(const Bytes& picture)
-{
-    return convertToScreenFile(conversionSettings(2), picture).message;
-}
-
 struct WebpCase {
     const char* name;
     bool lossless;

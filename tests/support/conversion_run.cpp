@@ -28,6 +28,11 @@ Converted convertToScreenFile(const Settings& settings, const std::vector<std::u
     }
 }
 
+std::string messageOf(const std::vector<std::uint8_t>& picture, std::uint8_t mode)
+{
+    return convertToScreenFile(conversionSettings(mode), picture).message;
+}
+
 namespace {
 
 // Lays every run into the picture, and fails the test on a pixel given twice or never.

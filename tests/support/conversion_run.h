@@ -20,6 +20,9 @@ Settings conversionSettings(std::uint8_t mode, std::uint8_t quality = 1);
 
 Converted convertToScreenFile(const Settings& settings, const std::vector<std::uint8_t>& picture);
 
+// The line that converting picture in the given mode ends with; empty after success.
+std::string messageOf(const std::vector<std::uint8_t>& picture, std::uint8_t mode = 2);
+
 // The colour of every pixel of every row, top row first, as the row source delivers them and
 // accumulateRow reads them, or as the runs of a reader that hands them out in runs place them
 // (each pixel exactly once).

@@ -22,19 +22,20 @@ struct GifFileType;
 
 namespace kavrilo {
 
+// What giflib's read callback reads from: the file, and how far it has come.
 struct GifStream {
     ByteSource& input;
     std::uint64_t offset = 0;
+};
+
+struct GifFileCloser {
+    void operator()(GifFileType* gif) const;
 };
 
 // Streams the rows of the frame, each decoded once, in a few rows of memory; an interlaced
 // frame, whose rows come in four passes, is handed out in runs. Nothing after the first frame is
 // read. A damaged or truncated file ends the run with "File read error.", an allocation that
 // giflib cannot make with "Not enough memory.".
-struct GifFileCloser {
-    void operator()(GifFileType* gif) const;
-};
-
 class GifReader : public PictureReader {
 public:
     // Reads the logical screen, the blocks before the first frame and the frame's header, and

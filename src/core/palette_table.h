@@ -22,6 +22,8 @@ namespace kavrilo {
 
 inline constexpr std::size_t PALETTE_COLOURS = 16;
 inline constexpr std::size_t PALETTE_TABLE_BYTES = 2 * PALETTE_COLOURS;
+// The colours a picture is drawn in, 1 to 15: colour 0 shows the backdrop.
+inline constexpr std::size_t PICTURE_COLOURS = PALETTE_COLOURS - 1;
 
 struct PaletteLevels {
     std::uint8_t red = 0;  // 0..7

@@ -1,11 +1,14 @@
 #include "encode/encode_screen.h"
 
 #include "core/failure.h"
+#include "core/palette_table.h"
 #include "encode/sc10_palette_groups.h"
 #include "encode/sc5_palette_diffusion.h"
 #include "encode/worker_pool.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <span>
 
 namespace kavrilo {
 
@@ -17,17 +20,32 @@ unsigned threadsWorthUsing(const ScreenAverages& averages)
     return encoderThreads(std::min(worth, MOST_THREADS));
 }
 
-std::vector<std::uint8_t> encodeScreen(Screen screen, Dither dither, const ScreenAverages& averages, unsigned threads)
+namespace {
+
+ScreenPalette encodePicture(Screen screen, Dither dither, const ScreenAverages& averages, WorkerPool& pool,
+                            std::span<std::uint8_t> bitmap)
 {
-    WorkerPool pool(threads);
     switch (screen) {
-    case Screen::Sc5: return encodeSc5Screen(averages, dither, pool);
+    case Screen::Sc5: return encodeSc5Screen(averages, dither, pool, bitmap);
     case Screen::Sc10:
-    case Screen::Sc11: return encodeSc10Screen(averages, dither, pool);
+    case Screen::Sc11: return encodeSc10Screen(averages, dither, pool, bitmap);
     case Screen::Sc8:
     case Screen::Sc12: break;
     }
     fail(Message::Unreachable);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> encodeScreen(Screen screen, Dither dither, const ScreenAverages& averages, unsigned threads)
+{
+    WorkerPool pool(threads);
+    std::vector<std::uint8_t> body(std::size_t{endAddressOf(screen, averages.lines())} + 1, 0);
+    const std::size_t tableAddress = *paletteTableAddress(screen);
+    const ScreenPalette palette = encodePicture(screen, dither, averages, pool, std::span(body).first(tableAddress));
+    const PaletteTableBytes table = packPaletteTable(palette);
+    std::copy(table.begin(), table.end(), body.begin() + static_cast<std::ptrdiff_t>(tableAddress));
+    return body;
 }
 
 }  // namespace kavrilo

@@ -29,7 +29,7 @@ inline constexpr int YAE_Y_STEP = 2;
 
 // The colours 1 to 15 that a picture may use (colour 0 shows the backdrop), as the MSX2+ shows
 // them: entry c is colour c + 1.
-using PictureColours = std::array<Colour, PALETTE_COLOURS - 1>;
+using PictureColours = std::array<Colour, PICTURE_COLOURS>;
 
 enum class PaletteSets { All, Better };
 

@@ -9,9 +9,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
+#include <cstddef>
 #include <limits>
 #include <span>
+#include <vector>
 
 namespace kavrilo {
 
@@ -106,22 +107,25 @@ ScreenPalette weightedPalette(const ScreenAverages& averages, const std::vector<
         }
     }
     ScreenPalette palette{};
-    const std::vector<Centre> centres = kMeans(points, PALETTE_COLOURS - 1, KMEANS_ROUNDS);
+    const std::vector<Centre> centres = kMeans(points, PICTURE_COLOURS, KMEANS_ROUNDS);
     for (std::size_t c = 0; c < centres.size(); ++c) {
         palette[c + 1] = {nearestLevel(centres[c][0]), nearestLevel(centres[c][1]), nearestLevel(centres[c][2])};
     }
     return palette;
 }
 
-void storeGroup(const Sc10Group& group, std::vector<std::uint8_t>& body, std::uint16_t x0, std::uint16_t y)
+// Packs the group into its place in the bitmap and returns its bytes.
+Sc12GroupBytes storeGroup(const Sc10Group& group, std::span<std::uint8_t> bitmap, std::uint16_t x0, std::uint16_t y)
 {
     const Sc12GroupBytes bytes = packSc10Group(group);
-    std::copy(bytes.begin(), bytes.end(), body.begin() + std::ptrdiff_t{y} * LINE_BYTES + x0);
+    std::copy(bytes.begin(), bytes.end(), bitmap.begin() + std::ptrdiff_t{y} * LINE_BYTES + x0);
+    return bytes;
 }
 
 }  // namespace
 
-std::vector<std::uint8_t> encodeSc10Screen(const ScreenAverages& averages, Dither dither, WorkerPool& pool)
+ScreenPalette encodeSc10Screen(const ScreenAverages& averages, Dither dither, WorkerPool& pool,
+                               std::span<std::uint8_t> bitmap)
 {
     const bool diffuse = dither == Dither::Diffuse;
     const GroupsAlone alone =
@@ -131,7 +135,6 @@ std::vector<std::uint8_t> encodeSc10Screen(const ScreenAverages& averages, Dithe
     PictureColours pictureColours;
     std::copy(shownPalette.begin() + 1, shownPalette.end(), pictureColours.begin());
 
-    std::vector<std::uint8_t> body(std::size_t{endAddressOf(Screen::Sc10, averages.lines())} + 1, 0);
     const std::uint16_t across = groupsAcross(averages);
     if (diffuse) {
         CarriedError carry;
@@ -142,8 +145,7 @@ std::vector<std::uint8_t> encodeSc10Screen(const ScreenAverages& averages, Dithe
                 [&](std::uint16_t x0, const GroupColours& targets) {
                     const Sc10Choice choice = bestSc10Group(targets, pictureColours, bestAlone(targets, SearchReach::Local),
                                                             SearchReach::Local, PaletteSets::Better);
-                    storeGroup(choice.group, body, x0, y);
-                    return sc10GroupColours(packSc10Group(choice.group), shownPalette);
+                    return sc10GroupColours(storeGroup(choice.group, bitmap, x0, y), shownPalette);
                 });
         }
     } else {
@@ -153,13 +155,11 @@ std::vector<std::uint8_t> encodeSc10Screen(const ScreenAverages& averages, Dithe
                 const Sc10Choice choice = bestSc10Group(groupAveragesOf(averages, x0, y), pictureColours,
                                                         alone.groups[std::size_t{y} * across + g], SearchReach::Exact,
                                                         PaletteSets::All);
-                storeGroup(choice.group, body, x0, y);
+                storeGroup(choice.group, bitmap, x0, y);
             }
         });
     }
-    const PaletteTableBytes table = packPaletteTable(palette);
-    std::copy(table.begin(), table.end(), body.begin() + *paletteTableAddress(Screen::Sc10));
-    return body;
+    return palette;
 }
 
 }  // namespace kavrilo

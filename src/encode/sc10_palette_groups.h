@@ -26,13 +26,16 @@
 #include "encode/screen_averages.h"
 #include "encode/worker_pool.h"
 
+#include "core/palette_table.h"
+
 #include <cstdint>
-#include <vector>
+#include <span>
 
 namespace kavrilo {
 
-// The body of the screen file (core/screen_layout.h): the groups, zeros beyond the picture's
-// lines, and the palette table.
-std::vector<std::uint8_t> encodeSc10Screen(const ScreenAverages& averages, Dither dither, WorkerPool& pool);
+// Writes the groups into bitmap, the start of the file's body (core/screen_layout.h), which holds
+// zeros beyond the picture's lines; returns the palette.
+ScreenPalette encodeSc10Screen(const ScreenAverages& averages, Dither dither, WorkerPool& pool,
+                               std::span<std::uint8_t> bitmap);
 
 }  // namespace kavrilo

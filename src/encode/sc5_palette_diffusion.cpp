@@ -18,7 +18,6 @@ namespace kavrilo {
 
 namespace {
 
-constexpr std::size_t PICTURE_COLOURS = PALETTE_COLOURS - 1;  // colours 1..15
 constexpr int MSX2_COLOURS = 512;
 constexpr float DIFFUSED_PART = 0.9f;
 constexpr double NOISE_WEIGHT = 0.2;
@@ -77,9 +76,9 @@ using Codes = std::array<int, PICTURE_COLOURS>;
 // The palette as the diffusion looks it up (encode/light_diffusion.h). The nearest colour is
 // found for 16 lanes at once, the 16th out of reach, and the least taken without a branch, which
 // would mispredict on every other pixel of a dither.
-class PictureColours {
+class PaletteLookup {
 public:
-    explicit PictureColours(const Codes& codes)
+    explicit PaletteLookup(const Codes& codes)
     {
         for (std::size_t c = 0; c < PICTURE_COLOURS; ++c) {
             const ShownColour& colour = msx2Colours()[static_cast<std::size_t>(codes[c])];
@@ -230,7 +229,7 @@ public:
 
     // Every pixel's palette colour, with the diffusion; returns the sum of the squared differences of
     // the shown 8-bit samples from the averages.
-    double diffuse(const PictureColours& colours, const LightDiffusion& how, CarriedError& carry,
+    double diffuse(const PaletteLookup& colours, const LightDiffusion& how, CarriedError& carry,
                    std::span<std::uint8_t> chosen) const
     {
         std::int64_t squared = 0;
@@ -270,7 +269,7 @@ public:
 
     double operator()(const Codes& codes)
     {
-        const PictureColours colours(codes);
+        const PaletteLookup colours(codes);
         const double squared = region_.diffuse(colours, how_, carry_, chosen_);
         for (std::size_t i = 0; i < chosen_.size(); ++i) {
             shown_.set(i, colours.light(chosen_[i]));
@@ -405,7 +404,8 @@ Codes searchedPalette(const ScreenAverages& averages, const LightDiffusion& how,
 
 }  // namespace
 
-std::vector<std::uint8_t> encodeSc5Screen(const ScreenAverages& averages, Dither dither, WorkerPool& pool)
+ScreenPalette encodeSc5Screen(const ScreenAverages& averages, Dither dither, WorkerPool& pool,
+                              std::span<std::uint8_t> bitmap)
 {
     const LightDiffusion how{DIFFUSED_PART, dither == Dither::Diffuse};
     const Codes codes = searchedPalette(averages, how, pool);
@@ -417,23 +417,21 @@ std::vector<std::uint8_t> encodeSc5Screen(const ScreenAverages& averages, Dither
     const Region picture(averages, std::move(everyLine));
     std::vector<std::uint8_t> chosen(picture.pixels());
     CarriedError carry;
-    picture.diffuse(PictureColours(codes), how, carry, chosen);
+    picture.diffuse(PaletteLookup(codes), how, carry, chosen);
 
-    std::vector<std::uint8_t> body(std::size_t{endAddressOf(Screen::Sc5, averages.lines())} + 1, 0);
+    const std::size_t width = averages.width();
     for (std::size_t y = 0; y < averages.lines(); ++y) {
-        for (std::size_t x = 0; x < averages.width(); ++x) {
-            const auto colour = static_cast<std::uint8_t>(chosen[y * averages.width() + x] + 1);
-            std::uint8_t& byte = body[y * SC5_LINE_BYTES + x / SC5_PIXELS_PER_BYTE];
-            byte = x % SC5_PIXELS_PER_BYTE == 0 ? packSc5Pair(colour, 0) : packSc5Pair(sc5PixelColour(byte, 0), colour);
+        const std::uint8_t* line = chosen.data() + y * width;
+        for (std::size_t x = 0; x < width; x += SC5_PIXELS_PER_BYTE) {
+            const auto right = static_cast<std::uint8_t>(x + 1 < width ? line[x + 1] + 1 : 0);
+            bitmap[y * SC5_LINE_BYTES + x / SC5_PIXELS_PER_BYTE] = packSc5Pair(static_cast<std::uint8_t>(line[x] + 1), right);
         }
     }
     ScreenPalette palette{};  // colour 0 black
     for (std::size_t c = 0; c < PICTURE_COLOURS; ++c) {
         palette[c + 1] = levelsOfCode(codes[c]);
     }
-    const PaletteTableBytes table = packPaletteTable(palette);
-    std::copy(table.begin(), table.end(), body.begin() + *paletteTableAddress(Screen::Sc5));
-    return body;
+    return palette;
 }
 
 }  // namespace kavrilo

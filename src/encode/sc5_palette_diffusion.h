@@ -37,13 +37,16 @@
 #include "encode/screen_averages.h"
 #include "encode/worker_pool.h"
 
+#include "core/palette_table.h"
+
 #include <cstdint>
-#include <vector>
+#include <span>
 
 namespace kavrilo {
 
-// The body of the screen file (core/screen_layout.h): the picture's pixels, colour 0 beyond its
-// width and lines, and the palette table.
-std::vector<std::uint8_t> encodeSc5Screen(const ScreenAverages& averages, Dither dither, WorkerPool& pool);
+// Writes the picture's pixels into bitmap, the start of the file's body (core/screen_layout.h),
+// which holds zeros (colour 0) beyond the picture's width and lines; returns the palette.
+ScreenPalette encodeSc5Screen(const ScreenAverages& averages, Dither dither, WorkerPool& pool,
+                              std::span<std::uint8_t> bitmap);
 
 }  // namespace kavrilo

@@ -1,4 +1,5 @@
 #include "resample/accumulate_row.h"
+#include "resample/read_pixel.h"
 #include "support/bmp_builder.h"
 
 #include <gtest/gtest.h>

@@ -1,13 +1,9 @@
 #include "resample/accumulate_row.h"
 
 #include "resample/ratio_stepper.h"
+#include "resample/read_pixel.h"
 
 namespace kavrilo {
-
-Colour readPixel(std::span<const std::uint8_t> row, const Picture& picture, std::uint32_t x)
-{
-    return withRowForm(picture.rowForm, [&](auto form) { return pixelOf<form.value>(row, picture, x); });
-}
 
 void accumulateRow(std::span<const std::uint8_t> row, const Picture& picture, const ScalePlan& plan,
                    AccumulatorRow& cells)

@@ -1,7 +1,7 @@
 #include "resample/screen_accumulator.h"
 
 #include "core/failure.h"
-#include "resample/accumulate_row.h"
+#include "resample/read_pixel.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include "app/convert_picture.h"
 #include "core/failure.h"
-#include "resample/accumulate_row.h"
+#include "resample/read_pixel.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -57,14 +57,18 @@ Colour yjkColour(int y, int j, int k)
     return {showYjkLevel(y + j), showYjkLevel(y + k), showYjkBlue(yjkBlueNumerator(y, j, k))};
 }
 
-GroupColours sc12GroupColours(std::span<const std::uint8_t, YJK_GROUP_PIXELS> bytes)
+GroupColours yjkGroupColours(const Sc12Group& group)
 {
-    const Sc12Group group = unpackSc12Group(bytes);
     GroupColours colours;
     for (std::size_t i = 0; i < YJK_GROUP_PIXELS; ++i) {
         colours[i] = yjkColour(group.y[i], group.j, group.k);
     }
     return colours;
+}
+
+GroupColours sc12GroupColours(std::span<const std::uint8_t, YJK_GROUP_PIXELS> bytes)
+{
+    return yjkGroupColours(unpackSc12Group(bytes));
 }
 
 }  // namespace kavrilo

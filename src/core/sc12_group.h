@@ -54,6 +54,9 @@ constexpr int yjkBlueNumerator(int y, int j, int k)
 
 std::uint8_t showYjkBlue(int numerator);
 
+// The colours of a group's four pixels, from the group or from its bytes.
+GroupColours yjkGroupColours(const Sc12Group& group);
+
 GroupColours sc12GroupColours(std::span<const std::uint8_t, YJK_GROUP_PIXELS> bytes);
 
 }  // namespace kavrilo

@@ -25,6 +25,13 @@ struct Lab {
 // Red, green and blue in linear light, each 0 to 1.
 Lab labOfLinear(double red, double green, double blue);
 
+// The squared distance of two colours in CIELAB (dE76 squared).
+template <typename AnyLab>
+constexpr auto squaredDistance(const AnyLab& p, const AnyLab& q)
+{
+    return (p.lightness - q.lightness) * (p.lightness - q.lightness) + (p.a - q.a) * (p.a - q.a) + (p.b - q.b) * (p.b - q.b);
+}
+
 // A colour's light, channel by channel.
 FloatColour lightOf(Colour colour);
 

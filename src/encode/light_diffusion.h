@@ -14,7 +14,6 @@
 #pragma once
 
 #include "encode/carried_error.h"
-#include "encode/colour_space.h"
 #include "encode/output_line.h"
 
 #include <algorithm>

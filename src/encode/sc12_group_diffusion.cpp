@@ -14,11 +14,7 @@ void encodeSc12GroupDiffusion(AccumulatorRow& cells, LinePlace place, std::uint1
         [&](std::uint16_t x0, const GroupColours& targets) {
             const Sc12Group group = locallyBestGroup(targets);
             storeGroup(group, line, x0);
-            GroupColours shown;
-            for (std::size_t i = 0; i < YJK_GROUP_PIXELS; ++i) {
-                shown[i] = yjkColour(group.y[i], group.j, group.k);
-            }
-            return shown;
+            return yjkGroupColours(group);
         });
 }
 

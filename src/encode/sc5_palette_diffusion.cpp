@@ -66,11 +66,6 @@ const std::array<ShownColour, MSX2_COLOURS>& msx2Colours()
     return colours;
 }
 
-float squaredDistance(const FloatLab& p, const FloatLab& q)
-{
-    return (p.lightness - q.lightness) * (p.lightness - q.lightness) + (p.a - q.a) * (p.a - q.a) + (p.b - q.b) * (p.b - q.b);
-}
-
 using Codes = std::array<int, PICTURE_COLOURS>;
 
 // The palette as the diffusion looks it up (encode/light_diffusion.h). The nearest colour is

@@ -36,11 +36,6 @@ public:
     std::uint8_t nearest(const FloatColour& light) const
     {
         const Lab wanted = labOfLinear(light.red, light.green, light.blue);
-        const auto squaredDistance = [&](int byte) {
-            const Lab& have = lab_[byte];
-            return (have.lightness - wanted.lightness) * (have.lightness - wanted.lightness) +
-                   (have.a - wanted.a) * (have.a - wanted.a) + (have.b - wanted.b) * (have.b - wanted.b);
-        };
         int up = static_cast<int>(std::lower_bound(byLightness_.begin(), byLightness_.end(), wanted.lightness,
                                                    [this](std::uint8_t byte, double lightness) {
                                                        return lab_[byte].lightness < lightness;
@@ -50,7 +45,7 @@ public:
         int best = 0;
         double bestDistance = std::numeric_limits<double>::infinity();
         const auto consider = [&](int byte) {
-            const double distance = squaredDistance(byte);
+            const double distance = squaredDistance(lab_[byte], wanted);
             if (distance < bestDistance || (distance == bestDistance && byte < best)) {
                 bestDistance = distance;
                 best = byte;

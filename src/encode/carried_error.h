@@ -1,8 +1,9 @@
-// CarriedError: the error that /Q7 and /Q8 pass on to pixels not yet encoded, per channel and in
-// the encoder's own scale (linear light for /Q7, 8-bit samples for /Q8). Two rows of LINE_BYTES
-// cells, as in DiffusionCarry: for a line, row 1 - parity is the current row and row parity the
-// next row; the encoder clears the current row once its line is done, so that it can serve as
-// the next row of the following line.
+// CarriedError: the error that the machine-true encoders pass on to pixels not yet encoded, per
+// channel and in the encoder's own scale (linear light for /Q7 and SCREEN 5, 8-bit samples for
+// /Q8 and SCREEN 10 and 11). Two rows of LINE_BYTES cells, used as DiffusionCarry's two rows are:
+// for a line, row 1 - parity is the current row and row parity the next row; the encoder clears
+// the current row once its line is done, so that it can serve as the next row of the following
+// line.
 //
 // ErrorShares hands one pixel's error to the neighbours that its kernel names, leaving out those
 // off the screen (beyond the width, or below the last line) and sharing their weight among the

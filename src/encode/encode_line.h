@@ -1,5 +1,6 @@
-// encodeLine: the single entry of colour encoding; turns the finished AccumulatorRow of one
-// output line into the OutputLine with the encoder that the quality selects.
+// encodeLine: the entry of the SCREEN 8 and SCREEN 12 encoding (the palette screens have
+// encodeScreen); turns the finished AccumulatorRow of one output line into the OutputLine with
+// the encoder that the quality selects.
 //   1 encodeSc8Direct     2 encodeSc8Pseudo     3 encodeSc8Diffusion
 //   4, 5, 6 encodeSc12Yjk (plain, intensity adjusted, brightness-weighted and adjusted)
 //   7 encodeSc8MachineDiffusion   8 encodeSc12GroupDiffusion   9 encodeSc12BestGroup

@@ -14,8 +14,9 @@
 // 2a. Dither::Diffuse: the diffusion of /Q8 (encode/group_diffusion.h), each group the best for
 //    its rounded targets with PaletteSets::Better and the local search.
 // 2b. Dither::None: each group the exact best for its averages, over all 16 sets of palette pixels.
-// The groups of a line are searched on the worker pool, line y on thread y % threads, so the file
-// does not depend on the number of threads. The last group of a width that is not a multiple of
+// Step 1, and step 2b, search their lines of groups on the worker pool, each thread taking every
+// threads-th line; in 2a each group depends on the ones before it, so the lines are encoded in
+// order. Either way the file does not depend on the number of threads. The last group of a width that is not a multiple of
 // four is padded with black, as in SCREEN 12.
 // Measured on the photos of bench/quality (PSNR / blurred CIEDE2000): 31.43 dB / 0.89 with
 // diffusion (the Y step of two levels costs that much noise: /Q8 has 33.0 dB / 0.95), 33.10 /

@@ -10,7 +10,7 @@
 // of the same cell in a local sum; the strip is then added, times the samples of each, into the
 // lines (or cells) of the row (or column).
 //
-// The cells of 212 lines of 256 take 868 KiB, whatever the size of the picture.
+// The cells of 212 lines of 256 take 848 KiB, whatever the size of the picture.
 #pragma once
 
 #include "core/screen_geometry.h"

@@ -43,7 +43,7 @@ Sc12Group unpackSc12Group(std::span<const std::uint8_t, YJK_GROUP_PIXELS> bytes)
 
 std::uint8_t showYjkLevel(int level)
 {
-    return showLevel5(static_cast<unsigned>(std::clamp(level, 0, 31)));
+    return showLevel5(static_cast<unsigned>(std::clamp(level, 0, YJK_TOP_LEVEL)));
 }
 
 std::uint8_t showYjkBlue(int numerator)

@@ -23,6 +23,9 @@
 namespace kavrilo {
 
 inline constexpr std::size_t YJK_GROUP_PIXELS = 4;
+inline constexpr int YJK_CHROMA_LOW = -32;  // J and K, 6-bit two's complement
+inline constexpr int YJK_CHROMA_HIGH = 31;
+inline constexpr int YJK_TOP_LEVEL = 31;  // of Y, and of each channel that the machine shows
 
 using Sc12GroupBytes = std::array<std::uint8_t, YJK_GROUP_PIXELS>;
 using GroupColours = std::array<Colour, YJK_GROUP_PIXELS>;

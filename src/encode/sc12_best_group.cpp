@@ -51,11 +51,8 @@ namespace kavrilo {
 
 namespace {
 
-constexpr int CHROMA_LOW = -32;
-constexpr int CHROMA_HIGH = 31;
-constexpr int CHROMA_VALUES = 64;
-constexpr int TOP_LEVEL = 31;  // of Y and of each shown channel
-constexpr double LEVEL_STEP = 255.0 / TOP_LEVEL;
+constexpr int CHROMA_VALUES = YJK_CHROMA_HIGH - YJK_CHROMA_LOW + 1;
+constexpr double LEVEL_STEP = 255.0 / YJK_TOP_LEVEL;
 // The rounding's range along (-5, -5, 8): 5 (psi_R + psi_G) - 8 (s phi + psi_B), psi in 0..1
 // (the floor of 255 v / 31), phi in 0..3/4 (the floor of the division by 4).
 constexpr double BLUE_ROUNDING_LOW = -10;
@@ -98,8 +95,8 @@ struct IndexRange {
 // A channel's squared error for every 8-bit target, by the unlimited level (red and green) or
 // by the blue numerator, the limit and the division already done, as the machine shows them.
 struct ErrorTables {
-    static constexpr int LEVEL_OFFSET = CHROMA_HIGH + 1;  // Y + J, Y + K: -32 .. 62
-    static constexpr int LEVELS = TOP_LEVEL + CHROMA_HIGH + LEVEL_OFFSET + 1;
+    static constexpr int LEVEL_OFFSET = YJK_CHROMA_HIGH + 1;  // Y + J, Y + K: -32 .. 62
+    static constexpr int LEVELS = YJK_TOP_LEVEL + YJK_CHROMA_HIGH + LEVEL_OFFSET + 1;
     static constexpr int NUMERATOR_OFFSET = 96;  // 5Y + 2 - 2J - K: -91 .. 253
     static constexpr int NUMERATORS = NUMERATOR_OFFSET + 256;
 
@@ -165,7 +162,8 @@ public:
         greenLeast_ = tables.leastLevels[target.green];
         blueLeast_ = tables.leastNumerators[target.blue];
         // Blue's level 31 is the numerator 4 x 31.
-        limitedError_ = {red_[0], red_[TOP_LEVEL], green_[0], green_[TOP_LEVEL], blue_[0], blue_[4 * TOP_LEVEL]};
+        limitedError_ = {red_[0], red_[YJK_TOP_LEVEL], green_[0],
+                         green_[YJK_TOP_LEVEL], blue_[0], blue_[4 * YJK_TOP_LEVEL]};
         leastLimitedError_ = *std::min_element(limitedError_.begin(), limitedError_.end());
         redMinusGreen_ = target.red - target.green;
         blueAgainstRest_ = 8.0 * target.blue - 5.0 * target.red - 5.0 * target.green;
@@ -191,17 +189,17 @@ public:
             if (high < 0) {
                 return IndexRange{0, 0};
             }
-            if (low > TOP_LEVEL) {
-                return IndexRange{TOP_LEVEL, TOP_LEVEL};
+            if (low > YJK_TOP_LEVEL) {
+                return IndexRange{YJK_TOP_LEVEL, YJK_TOP_LEVEL};
             }
-            return IndexRange{std::max(low, 0), std::min(high, TOP_LEVEL)};
+            return IndexRange{std::max(low, 0), std::min(high, YJK_TOP_LEVEL)};
         };
         const IndexRange redYs = limitedToY(redLeast_.from - block.j1, redLeast_.to - block.j0);
         const IndexRange greenYs = limitedToY(greenLeast_.from - block.k1, greenLeast_.to - block.k0);
         const int blueLow = ceilDivide(blueLeast_.from - t1, 5);
         const int blueHigh = floorDivide(blueLeast_.to - t0, 5);
         IndexRange blueYs;
-        if (blueLow > blueHigh && blueHigh >= 0 && blueLow <= TOP_LEVEL) {
+        if (blueLow > blueHigh && blueHigh >= 0 && blueLow <= YJK_TOP_LEVEL) {
             // The window steps over the least numerators: the best Y is one of the two beside.
             const auto blueAt = [&](int y) { return blue_[std::clamp(blueLeast_.from, 5 * y + t0, 5 * y + t1)]; };
             const int y = blueAt(blueHigh) <= blueAt(blueLow) ? blueHigh : blueLow;
@@ -221,7 +219,7 @@ public:
         // Otherwise the best multiple lies from the one at or below the lower end to the one at or
         // above the higher end, that one at most the highest multiple of the 32 levels.
         const int low = multipleAtOrBelow(std::min(rising, falling), yStep);
-        const int high = std::min(TOP_LEVEL + 1 - yStep, multipleAtOrAbove(std::max(rising, falling), yStep));
+        const int high = std::min(YJK_TOP_LEVEL + 1 - yStep, multipleAtOrAbove(std::max(rising, falling), yStep));
         bestY = low;
         int best = errorAt(low);
         for (int y = low + yStep; y <= high; y += yStep) {
@@ -291,7 +289,7 @@ public:
         }
         for (const PixelCosts& pixel : pixels_) {
             if (pixel.leastLimitedError() < best_) {
-                searchByBlocks(CHROMA_LOW, CHROMA_LOW, CHROMA_VALUES);
+                searchByBlocks(YJK_CHROMA_LOW, YJK_CHROMA_LOW, CHROMA_VALUES);
                 return;
             }
         }
@@ -322,7 +320,10 @@ private:
         std::size_t count_;
     };
 
-    static std::size_t index(int j, int k) { return static_cast<std::size_t>((j - CHROMA_LOW) * CHROMA_VALUES + (k - CHROMA_LOW)); }
+    static std::size_t index(int j, int k)
+    {
+        return static_cast<std::size_t>((j - YJK_CHROMA_LOW) * CHROMA_VALUES + (k - YJK_CHROMA_LOW));
+    }
 
     // A computed bound may exceed the true one by rounding; only a clear excess rules out.
     bool ruledOut(double bound) const { return bound - 1e-7 * (1 + bound) >= best_; }
@@ -378,8 +379,8 @@ private:
         const double j = (w + 7 * d) / 16;
         centreD_ = static_cast<int>(std::lround(d));
         centreW_ = static_cast<int>(std::lround(w));
-        return {std::clamp(static_cast<int>(std::lround(j)), CHROMA_LOW, CHROMA_HIGH),
-                std::clamp(static_cast<int>(std::lround(j - d)), CHROMA_LOW, CHROMA_HIGH)};
+        return {std::clamp(static_cast<int>(std::lround(j)), YJK_CHROMA_LOW, YJK_CHROMA_HIGH),
+                std::clamp(static_cast<int>(std::lround(j - d)), YJK_CHROMA_LOW, YJK_CHROMA_HIGH)};
     }
 
     void descendFrom(std::pair<int, int> start)
@@ -392,7 +393,7 @@ private:
             const int centreK = k;
             for (int nj = centreJ - 1; nj <= centreJ + 1; ++nj) {
                 for (int nk = centreK - 1; nk <= centreK + 1; ++nk) {
-                    if (nj < CHROMA_LOW || nj > CHROMA_HIGH || nk < CHROMA_LOW || nk > CHROMA_HIGH ||
+                    if (nj < YJK_CHROMA_LOW || nj > YJK_CHROMA_HIGH || nk < YJK_CHROMA_LOW || nk > YJK_CHROMA_HIGH ||
                         tried_.test(index(nj, nk))) {
                         continue;
                     }
@@ -443,17 +444,17 @@ private:
             }
             return sum;
         };
-        constexpr int D_LOW = CHROMA_LOW - CHROMA_HIGH;
-        constexpr int D_HIGH = CHROMA_HIGH - CHROMA_LOW;
+        constexpr int D_LOW = YJK_CHROMA_LOW - YJK_CHROMA_HIGH;
+        constexpr int D_HIGH = YJK_CHROMA_HIGH - YJK_CHROMA_LOW;
         const int leastD = leastOfConvexFrom(centreD_, D_LOW, D_HIGH, alongRedGreen);
-        const int leastW = leastOfConvexFrom(centreW_, 16 * CHROMA_LOW, 16 * CHROMA_HIGH, alongBlue);
+        const int leastW = leastOfConvexFrom(centreW_, 16 * YJK_CHROMA_LOW, 16 * YJK_CHROMA_HIGH, alongBlue);
         const auto searchLine = [&](int d) {
             const double boundOfD = alongRedGreen(d);
             if (ruledOut(boundOfD)) {
                 return false;
             }
-            const int lowJ = std::max(CHROMA_LOW, d + CHROMA_LOW);
-            const int highJ = std::min(CHROMA_HIGH, d + CHROMA_HIGH);
+            const int lowJ = std::max(YJK_CHROMA_LOW, d + YJK_CHROMA_LOW);
+            const int highJ = std::min(YJK_CHROMA_HIGH, d + YJK_CHROMA_HIGH);
             const auto admissible = [&](int j) { return !ruledOut(boundOfD + alongBlue(16 * j - 7 * d)); };
             // The least point in J is centre or centre + 1; from there both ways while admissible.
             const int centre = std::clamp(floorDivide(leastW + 7 * d, 16), lowJ, highJ);

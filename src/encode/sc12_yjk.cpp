@@ -102,8 +102,8 @@ YjkGroup computeYjkGroup(std::uint8_t quality, const std::array<Colour, YJK_GROU
         plainChroma(pixels, group);
     }
     // With 8-bit averages J and K stay within -19..24 and -23..28; the limit guards the format.
-    group.j = std::clamp(group.j, -32, 31);
-    group.k = std::clamp(group.k, -32, 31);
+    group.j = std::clamp(group.j, YJK_CHROMA_LOW, YJK_CHROMA_HIGH);
+    group.k = std::clamp(group.k, YJK_CHROMA_LOW, YJK_CHROMA_HIGH);
     if (quality == 5 || quality == 6) {
         adjustLuminance(pixels, group);
     }

@@ -1,6 +1,7 @@
 #include "bmp/bmp_header.h"
 
 #include "core/failure.h"
+#include "core/little_endian.h"
 #include "picture/picture.h"
 #include "picture/picture_limits.h"
 #include "picture/picture_signatures.h"
@@ -25,12 +26,12 @@ enum class HeaderForm { Core, Os2, Windows };
 
 std::uint16_t get16le(const std::uint8_t* bytes)
 {
-    return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
+    return static_cast<std::uint16_t>(littleEndian(bytes, 2));
 }
 
 std::uint32_t get32le(const std::uint8_t* bytes)
 {
-    return static_cast<std::uint32_t>(get16le(bytes)) | static_cast<std::uint32_t>(get16le(bytes + 2)) << 16;
+    return littleEndian(bytes, 4);
 }
 
 void put32le(std::uint8_t* bytes, std::uint32_t value)
@@ -172,10 +173,7 @@ BmpImage readBmpHeader(ByteSource& input)
     const std::size_t bytesRead = input.readAt(0, header);
     const std::uint32_t infoSize = bytesRead >= FILE_HEADER_BYTES + 4 ? get32le(header.data() + FILE_HEADER_BYTES) : 0;
     const HeaderForm form = headerFormOf(infoSize);
-    if (bytesRead < FILE_HEADER_BYTES + fieldBytes(form, infoSize)) {
-        fail(Message::NotBmpFile);
-    }
-    if (!bytesAt(header, 0, BMP_SIGNATURE)) {
+    if (bytesRead < FILE_HEADER_BYTES + fieldBytes(form, infoSize) || !bytesAt(header, 0, BMP_SIGNATURE)) {
         fail(Message::NotBmpFile);
     }
     layOutAsInfoHeader(header, form, infoSize);

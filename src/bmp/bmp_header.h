@@ -1,5 +1,5 @@
 // The BMP header tests, in the order they run, each ending the run with its own message: the
-// headers present (the information header as long as its form needs), the signature, the bit
+// headers present (the information header as long as its form needs) and the signature, the bit
 // count, the compression, the channel masks, the sizes.
 #pragma once
 

@@ -43,8 +43,6 @@ struct ChannelMasks {
     std::uint32_t green = 0;
     std::uint32_t blue = 0;
     std::uint32_t alpha = 0;
-
-    friend bool operator==(const ChannelMasks&, const ChannelMasks&) = default;
 };
 
 struct BmpImage {

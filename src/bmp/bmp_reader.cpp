@@ -21,7 +21,7 @@ std::uint64_t storedRowOffset(const BmpImage& image, std::uint32_t storedRow)
 
 std::uint32_t storedBytes(const BmpImage& image, std::uint32_t pixels)
 {
-    return (pixels * image.bitCount + 7) / 8;
+    return packedRowBytes(pixels, image.bitCount);
 }
 
 RowForm rowFormOf(const BmpImage& image)
@@ -68,10 +68,9 @@ BmpReader::BmpReader(ByteSource& input) : input_(input), image_(readBmpHeader(in
 void BmpReader::prepareRows(std::uint32_t readBytes)
 {
     readBytes_ = readBytes;
-    const std::uint32_t rowFormBits = bitsPerPixel(picture_.rowForm);
-    const bool laidOut = rowFormBits != image_.bitCount;
+    const bool laidOut = bitsPerPixel(picture_.rowForm) != image_.bitCount;
     if (laidOut) {
-        pixelsLaidOut_ = std::min(image_.sizeX, readBytes * 8 / rowFormBits);
+        pixelsLaidOut_ = pixelsWithin(picture_, readBytes);
     }
     const bool hasAlphaMask = image_.masks.alpha != 0;
     checkPictureComplete(image_,
@@ -122,7 +121,7 @@ void BmpReader::readSourceRow(std::uint32_t r, std::span<std::uint8_t> rowBuffer
     } else {
         layOutTwoBitRow(storedRow_, row);
     }
-    const std::size_t laidOutBytes = (std::size_t{pixelsLaidOut_} * bitsPerPixel(picture_.rowForm) + 7) / 8;
+    const std::uint32_t laidOutBytes = packedRowBytes(pixelsLaidOut_, bitsPerPixel(picture_.rowForm));
     std::fill(row.begin() + static_cast<std::ptrdiff_t>(laidOutBytes), row.end(), std::uint8_t{0});
 }
 
@@ -133,10 +132,10 @@ void BmpReader::readStoredRow(std::uint32_t storedRow, std::span<std::uint8_t> b
     }
 }
 
-void checkPictureComplete(const BmpImage& image, std::uint32_t storedBytes, std::uint64_t fileSize)
+void checkPictureComplete(const BmpImage& image, std::uint32_t rowBytes, std::uint64_t fileSize)
 {
     // Run-length-encoded rows have no fixed place; their stream is tested as it is indexed.
-    const std::uint64_t pixelEnd = storedRowOffset(image, image.sizeY - 1) + storedBytes;
+    const std::uint64_t pixelEnd = storedRowOffset(image, image.sizeY - 1) + rowBytes;
     if (image.headerEnd > fileSize || (!isRunLengthEncoded(image) && pixelEnd > fileSize)) {
         fail(Message::FileReadError);
     }

@@ -35,8 +35,6 @@ public:
     // the run with "File read error.".
     void readSourceRow(std::uint32_t r, std::span<std::uint8_t> rowBuffer) override;
 
-    const BmpImage& image() const { return image_; }
-
 private:
     void readStoredRow(std::uint32_t storedRow, std::span<std::uint8_t> bytes);
     bool usesAlpha();
@@ -52,8 +50,8 @@ private:
 };
 
 // Ends the run with "File read error." unless the file holds every header and palette byte that
-// was read and, for rows that are not run-length encoded, the first storedBytes bytes of every
+// was read and, for rows that are not run-length encoded, the first rowBytes bytes of every
 // row. Offsets are computed in 64 bits, so no header value can wrap them around.
-void checkPictureComplete(const BmpImage& image, std::uint32_t storedBytes, std::uint64_t fileSize);
+void checkPictureComplete(const BmpImage& image, std::uint32_t rowBytes, std::uint64_t fileSize);
 
 }  // namespace kavrilo

@@ -1,6 +1,7 @@
 #include "bmp/rle_rows.h"
 
 #include "core/failure.h"
+#include "picture/picture.h"
 
 #include <algorithm>
 #include <array>
@@ -164,7 +165,7 @@ private:
                 put(indexIn(byte, i));
             }
         }
-        const std::uint32_t bytes = (count * std::uint32_t{image_.bitCount} + 7) / 8;
+        const std::uint32_t bytes = packedRowBytes(count, image_.bitCount);
         std::uint8_t padding = 0;
         return bytes % 2 == 0 || cursor_.next(padding);
     }

@@ -1,12 +1,14 @@
 #include "core/bsave_header.h"
 
+#include "core/little_endian.h"
+
 namespace kavrilo {
 
 namespace {
 
 std::uint16_t read16le(std::span<const std::uint8_t, BSAVE_HEADER_BYTES> bytes, std::size_t offset)
 {
-    return static_cast<std::uint16_t>(bytes[offset] | bytes[offset + 1] << 8);
+    return static_cast<std::uint16_t>(littleEndian(bytes.data() + offset, 2));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "picture/picture_limits.h"
 
 #include <algorithm>
+#include <array>
 #include <new>
 
 #include <gif_lib.h>
@@ -131,9 +132,8 @@ void GifReader::choosePalette(int transparentIndex)
 
 void GifReader::prepareRows(std::uint32_t readBytes)
 {
-    const std::uint32_t bytesPerPixel = bitsPerPixel(picture_.rowForm) / 8;
-    usedPixels_ = std::min(picture_.sizeX, readBytes / bytesPerPixel);
-    row_.resize(std::size_t{picture_.sizeX} * bytesPerPixel);
+    usedPixels_ = pixelsWithin(picture_, readBytes);
+    row_.resize(std::size_t{picture_.sizeX} * bitsPerPixel(picture_.rowForm) / 8);
 }
 
 PixelOrder GifReader::pixelOrder() const
@@ -154,14 +154,14 @@ void GifReader::readRuns(PixelRunSink& sink)
 {
     for (std::uint32_t y = 0; y < picture_.sizeY; ++y) {
         if (!frame_.holdsRow(y)) {
-            sink.addRun(PixelRun{0, y, 1, 0, picture_.sizeX}, pictureRow(y, picture_.sizeX));
+            sink.addRun(rowRun(y, picture_.sizeX), pictureRow(y, picture_.sizeX));
         }
     }
     for (const InterlacePass& pass : INTERLACE_PASSES) {
         for (std::uint32_t frameRow = pass.firstRow; frameRow < frame_.height; frameRow += pass.rowStep) {
             check(DGifGetLine(gif_.get(), frameRow_.data(), static_cast<int>(frame_.width)));
             const std::uint32_t y = frame_.top + frameRow;
-            sink.addRun(PixelRun{0, y, 1, 0, picture_.sizeX}, pictureRow(y, picture_.sizeX));
+            sink.addRun(rowRun(y, picture_.sizeX), pictureRow(y, picture_.sizeX));
         }
     }
 }

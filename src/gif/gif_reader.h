@@ -12,7 +12,6 @@
 #include "picture/frame_area.h"
 #include "picture/picture_reader.h"
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>

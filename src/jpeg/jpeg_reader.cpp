@@ -21,9 +21,6 @@ namespace {
 
 constexpr std::size_t WINDOW_BYTES = 4096;
 
-// An EXIF block is an APP1 segment that starts with these bytes.
-constexpr std::array<std::uint8_t, 6> EXIF_SEGMENT_START{'E', 'x', 'i', 'f', 0, 0};
-
 // libjpeg's own error exit ends the process and its messages go to the console; here an error
 // jumps back to the guard of the call that met it and every message is dropped.
 struct ErrorExit {
@@ -232,13 +229,13 @@ private:
         const std::uint32_t high = nextByte(decompress);
         const std::uint32_t length = high << 8 | nextByte(decompress);
         std::uint32_t left = length >= 2 ? length - 2 : 0;
-        if (decoder.exifBytes_ == 0 && left > EXIF_SEGMENT_START.size()) {
-            std::array<std::uint8_t, EXIF_SEGMENT_START.size()> start{};
+        if (decoder.exifBytes_ == 0 && left > EXIF_PREFIX.size()) {
+            std::array<std::uint8_t, EXIF_PREFIX.size()> start{};
             for (std::uint8_t& byte : start) {
                 byte = nextByte(decompress);
             }
             left -= static_cast<std::uint32_t>(start.size());
-            if (start == EXIF_SEGMENT_START) {
+            if (start == EXIF_PREFIX) {
                 for (; decoder.exifBytes_ < left; ++decoder.exifBytes_) {
                     decoder.exif_[decoder.exifBytes_] = nextByte(decompress);
                 }
@@ -295,7 +292,7 @@ JpegReader::~JpegReader() = default;
 // now, so that its memory and its scans are refused before any output exists.
 void JpegReader::prepareRows(std::uint32_t readBytes)
 {
-    usedPixels_ = std::min(picture_.sizeX, readBytes / 3);
+    usedPixels_ = pixelsWithin(picture_, readBytes);
     check(decoder_->start());
     scratch_.resize(std::size_t{decoder_->info().output_width} * decoder_->info().output_components);
     if (decoder_->info().out_color_space == JCS_CMYK) {
@@ -324,7 +321,7 @@ void JpegReader::readRuns(PixelRunSink& sink)
     TurnedRuns upright(orientation_, storedSizeX, storedSizeY, sink);
     for (std::uint32_t y = 0; y < storedSizeY; ++y) {
         readRow();
-        upright.addRun(PixelRun{0, y, 1, 0, storedSizeX}, redGreenBlue(storedSizeX));
+        upright.addRun(rowRun(y, storedSizeX), redGreenBlue(storedSizeX));
     }
 }
 

@@ -8,7 +8,6 @@ namespace kavrilo {
 
 namespace {
 
-constexpr std::array<std::uint8_t, 6> EXIF_PREFIX{'E', 'x', 'i', 'f', 0, 0};
 constexpr std::uint16_t TIFF_MAGIC = 42;
 constexpr std::uint16_t ORIENTATION_TAG = 0x0112;
 constexpr std::uint16_t SHORT_TYPE = 3;

@@ -11,10 +11,14 @@
 
 #include "picture/orientation.h"
 
+#include <array>
 #include <cstdint>
 #include <span>
 
 namespace kavrilo {
+
+// What a JPEG's APP1 segment holding EXIF starts with, and some WebP EXIF chunks too.
+inline constexpr std::array<std::uint8_t, 6> EXIF_PREFIX{'E', 'x', 'i', 'f', 0, 0};
 
 // An orientation that the block does not hold, or holds damaged, leaves the picture as stored.
 Orientation exifOrientation(std::span<const std::uint8_t> block);

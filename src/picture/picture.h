@@ -6,6 +6,7 @@
 
 #include "core/colour.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -50,10 +51,22 @@ constexpr SampleOrder sampleOrder(RowForm form)
     return form == RowForm::BlueGreenRed ? SampleOrder{2, 1, 0} : SampleOrder{0, 1, 2};
 }
 
+// The bytes that hold that many pixels, packed, the last byte perhaps in part.
+constexpr std::uint32_t packedRowBytes(std::uint32_t pixels, std::uint32_t bitCount)
+{
+    return (pixels * bitCount + 7) / 8;
+}
+
 // The length of a row of that many pixels, rounded up to a multiple of 4 bytes.
 constexpr std::uint32_t paddedRowBytes(std::uint32_t pixels, std::uint32_t bitCount)
 {
     return ((pixels * bitCount + 31) >> 3) & ~3U;
+}
+
+// The whole pixels of a row of the picture that lie in its first `bytes` bytes, in its row form.
+constexpr std::uint32_t pixelsWithin(const Picture& picture, std::uint32_t bytes)
+{
+    return std::min(picture.sizeX, bytes * 8 / bitsPerPixel(picture.rowForm));
 }
 
 }  // namespace kavrilo

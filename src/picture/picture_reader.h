@@ -31,8 +31,9 @@ public:
     // exists: whatever can be tested of the rows ahead of reading them is tested here.
     virtual void prepareRows(std::uint32_t readBytes) = 0;
 
-    // Fills the start of rowBuffer with the first readBytes bytes of picture row r (0 = top row)
-    // in the picture's row form. Rows are asked for in increasing order.
+    // Fills the start of rowBuffer with the whole pixels of picture row r (0 = top row) that lie
+    // in its first readBytes bytes (pixelsWithin), in the picture's row form. Rows are asked for
+    // in increasing order.
     virtual void readSourceRow(std::uint32_t r, std::span<std::uint8_t> rowBuffer) = 0;
 
     virtual PixelOrder pixelOrder() const { return PixelOrder::TopRowFirst; }

@@ -17,6 +17,12 @@ struct PixelRun {
     std::uint32_t count = 0;
 };
 
+// The first count pixels of row y, left to right.
+constexpr PixelRun rowRun(std::uint32_t y, std::uint32_t count)
+{
+    return PixelRun{0, y, 1, 0, count};
+}
+
 // Receives every pixel of the picture exactly once, run by run, in any order.
 class PixelRunSink {
 public:

@@ -197,7 +197,7 @@ PngReader::~PngReader() = default;
 
 void PngReader::prepareRows(std::uint32_t readBytes)
 {
-    usedPixels_ = std::min(picture_.sizeX, readBytes / 3);
+    usedPixels_ = pixelsWithin(picture_, readBytes);
 }
 
 PixelOrder PngReader::pixelOrder() const
@@ -223,21 +223,20 @@ void PngReader::readRuns(PixelRunSink& sink)
     if (!decoder_->interlaced()) {
         for (std::uint32_t y = 0; y < storedSizeY_; ++y) {
             readRow();
-            upright.addRun(PixelRun{0, y, 1, 0, storedSizeX_}, redGreenBlue(storedSizeX_));
+            upright.addRun(rowRun(y, storedSizeX_), redGreenBlue(storedSizeX_));
         }
-        check(decoder_->finish());
-        return;
-    }
-    for (int pass = 0; pass < PNG_INTERLACE_ADAM7_PASSES; ++pass) {
-        const Pass where = passOf(pass);
-        const std::uint32_t rows = PNG_PASS_ROWS(storedSizeY_, pass);
-        const std::uint32_t columns = PNG_PASS_COLS(storedSizeX_, pass);
-        // libpng skips the passes that hold no pixel of a small picture, and so does this loop.
-        for (std::uint32_t i = 0; columns != 0 && i < rows; ++i) {
-            readRow();
-            const PixelRun run{where.startColumn, where.startRow + i * where.rowStep,
-                               static_cast<std::int32_t>(where.columnStep), 0, columns};
-            upright.addRun(run, redGreenBlue(columns));
+    } else {
+        for (int pass = 0; pass < PNG_INTERLACE_ADAM7_PASSES; ++pass) {
+            const Pass where = passOf(pass);
+            const std::uint32_t rows = PNG_PASS_ROWS(storedSizeY_, pass);
+            const std::uint32_t columns = PNG_PASS_COLS(storedSizeX_, pass);
+            // libpng skips the passes that hold no pixel of a small picture, and so does this loop.
+            for (std::uint32_t i = 0; columns != 0 && i < rows; ++i) {
+                readRow();
+                const PixelRun run{where.startColumn, where.startRow + i * where.rowStep,
+                                   static_cast<std::int32_t>(where.columnStep), 0, columns};
+                upright.addRun(run, redGreenBlue(columns));
+            }
         }
     }
     check(decoder_->finish());

@@ -32,7 +32,7 @@ void ScreenAccumulator::addRun(const PixelRun& run, std::span<const std::uint8_t
     }
     const bool alongRow = run.stepY == 0;
     const bool oneStep = alongRow ? run.stepX != 0 : run.stepX == 0;
-    const std::uint64_t bytes = (std::uint64_t{run.count} * bitsPerPixel(picture_.rowForm) + 7) / 8;
+    const std::uint32_t bytes = packedRowBytes(run.count, bitsPerPixel(picture_.rowForm));
     if (!oneStep || !liesWithin(run.x, run.stepX, run.count, picture_.sizeX) ||
         !liesWithin(run.y, run.stepY, run.count, picture_.sizeY) || pixels.size() < bytes) {
         fail(Message::Unreachable);

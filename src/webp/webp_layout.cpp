@@ -1,8 +1,8 @@
 #include "webp/webp_layout.h"
 
 #include "core/failure.h"
+#include "core/little_endian.h"
 
-#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -16,15 +16,6 @@ constexpr std::uint64_t CANVAS_BYTES = 10;
 constexpr std::uint64_t FRAME_HEADER_BYTES = 16;
 constexpr std::uint8_t ANIMATION_FLAG = 0x02;
 constexpr std::uint8_t EXIF_FLAG = 0x08;
-
-std::uint32_t getLittleEndian(const std::uint8_t* bytes, int count)
-{
-    std::uint32_t value = 0;
-    for (int i = count - 1; i >= 0; --i) {
-        value = value << 8 | bytes[i];
-    }
-    return value;
-}
 
 template <std::size_t N>
 std::array<std::uint8_t, N> readExactly(ByteSource& input, std::uint64_t offset)
@@ -46,7 +37,7 @@ bool isType(const std::uint8_t* header, const char* type)
 WebpLayout readWebpLayout(ByteSource& input)
 {
     const auto riff = readExactly<RIFF_HEADER_BYTES>(input, 0);
-    const std::uint64_t end = CHUNK_HEADER_BYTES + getLittleEndian(riff.data() + 4, 4);
+    const std::uint64_t end = CHUNK_HEADER_BYTES + littleEndian(riff.data() + 4, 4);
     if (end > input.size()) {
         fail(Message::FileReadError);
     }
@@ -61,7 +52,7 @@ WebpLayout readWebpLayout(ByteSource& input)
         }
         const auto header = readExactly<CHUNK_HEADER_BYTES>(input, at);
         const std::uint64_t data = at + CHUNK_HEADER_BYTES;
-        const std::uint64_t size = getLittleEndian(header.data() + 4, 4);
+        const std::uint64_t size = littleEndian(header.data() + 4, 4);
         if (size > end - data) {
             fail(Message::FileReadError);
         }
@@ -70,13 +61,13 @@ WebpLayout readWebpLayout(ByteSource& input)
             extended = true;
             layout.animated = (canvas[0] & ANIMATION_FLAG) != 0;
             exifFlagged = (canvas[0] & EXIF_FLAG) != 0;
-            layout.canvasWidth = 1 + getLittleEndian(canvas.data() + 4, 3);
-            layout.canvasHeight = 1 + getLittleEndian(canvas.data() + 7, 3);
+            layout.canvasWidth = 1 + littleEndian(canvas.data() + 4, 3);
+            layout.canvasHeight = 1 + littleEndian(canvas.data() + 7, 3);
         } else if (isType(header.data(), "ANMF") && !frameFound && size >= FRAME_HEADER_BYTES) {
             const auto frame = readExactly<FRAME_HEADER_BYTES>(input, data);
             frameFound = true;
-            layout.frame = FrameArea{2 * getLittleEndian(frame.data(), 3), 2 * getLittleEndian(frame.data() + 3, 3),
-                                     1 + getLittleEndian(frame.data() + 6, 3), 1 + getLittleEndian(frame.data() + 9, 3)};
+            layout.frame = FrameArea{2 * littleEndian(frame.data(), 3), 2 * littleEndian(frame.data() + 3, 3),
+                                     1 + littleEndian(frame.data() + 6, 3), 1 + littleEndian(frame.data() + 9, 3)};
             if (layout.animated) {
                 layout.image = ByteRange{data + FRAME_HEADER_BYTES, size - FRAME_HEADER_BYTES};
             }

@@ -8,7 +8,8 @@
 // in 24 bits each; then a still picture's "ALPH" and "VP8 " or its "VP8L", or the frames of an
 // animation, each an "ANMF" chunk: x / 2, y / 2, width - 1, height - 1, duration (24 bits each),
 // a flags byte, and the frame's own chunks. An "EXIF" chunk holds the EXIF block.
-// Only chunk headers are read, and the walk stops once nothing more is needed.
+// Only the chunk headers, the fields of VP8X and the header of the first ANMF frame are read, and
+// the walk stops once nothing more is needed.
 #pragma once
 
 #include "io/byte_source.h"

@@ -7,8 +7,6 @@
 #include "webp/webp_layout.h"
 
 #include <algorithm>
-#include <array>
-#include <cstring>
 
 #include <webp/decode.h>
 
@@ -108,7 +106,7 @@ void WebpReader::placeFrame(const WebpLayout& layout, std::uint32_t width, std::
 
 void WebpReader::prepareRows(std::uint32_t readBytes)
 {
-    usedPixels_ = std::min(picture_.sizeX, readBytes / 3);
+    usedPixels_ = pixelsWithin(picture_, readBytes);
     const std::size_t channels = alpha_ ? 4 : 3;
     const std::size_t stride = channels * frame_.width;
     const std::size_t bytes = stride * frame_.height;
@@ -148,7 +146,7 @@ void WebpReader::readRuns(PixelRunSink& sink)
 {
     TurnedRuns upright(orientation_, storedSizeX_, storedSizeY_, sink);
     for (std::uint32_t y = 0; y < storedSizeY_; ++y) {
-        upright.addRun(PixelRun{0, y, 1, 0, storedSizeX_}, storedRow(y, storedSizeX_));
+        upright.addRun(rowRun(y, storedSizeX_), storedRow(y, storedSizeX_));
     }
 }
 

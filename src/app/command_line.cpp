@@ -139,9 +139,7 @@ void applyOption(Settings& settings, bool& qualityGiven, std::string_view argume
 // SCREEN 12 ones), or with one added. Only here does the picture's name need to name a file.
 std::string derivedOutputName(std::string_view inputName, Screen screen)
 {
-    const auto slash = inputName.find_last_of('/');
-    const std::string_view component = slash == std::string_view::npos ? inputName : inputName.substr(slash + 1);
-    if (component.empty() || component == "." || component == "..") {
+    if (!namesAFile(lastComponent(inputName))) {
         fail(Message::BadFilename);
     }
     return withExtension(inputName, screenFileExtension(screen));

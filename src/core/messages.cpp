@@ -218,13 +218,6 @@ std::string viewHelpText(std::string_view programName)
            "Full documentation: man kavrilo-view\n";
 }
 
-std::string baseName(std::string_view programPath, std::string_view fallback)
-{
-    const auto slash = programPath.find_last_of('/');
-    const std::string_view name = slash == std::string_view::npos ? programPath : programPath.substr(slash + 1);
-    return std::string(name.empty() ? fallback : name);
-}
-
 std::string versionText(std::string_view program)
 {
     return std::string(program) + " " + KAVRILO_VERSION;

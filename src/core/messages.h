@@ -88,10 +88,6 @@ std::string helpText(std::string_view programName);
 // The previewer's --help.
 std::string viewHelpText(std::string_view programName);
 
-// What a program is called in its help: the last part of the path by which it was started, or
-// fallback when that is empty.
-std::string baseName(std::string_view programPath, std::string_view fallback);
-
 // "PROGRAM VERSION", without a newline.
 std::string versionText(std::string_view program);
 

@@ -7,8 +7,7 @@ namespace {
 // The position of the dot that begins the extension, or npos.
 std::string_view::size_type extensionDot(std::string_view name)
 {
-    const auto slash = name.find_last_of('/');
-    const auto componentStart = slash == std::string_view::npos ? 0 : slash + 1;
+    const auto componentStart = name.size() - lastComponent(name).size();
     const auto dot = name.find_last_of('.');
     if (dot == std::string_view::npos || dot <= componentStart) {
         return std::string_view::npos;
@@ -17,6 +16,23 @@ std::string_view::size_type extensionDot(std::string_view name)
 }
 
 }  // namespace
+
+std::string_view lastComponent(std::string_view path)
+{
+    const auto slash = path.find_last_of('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+bool namesAFile(std::string_view component)
+{
+    return !component.empty() && component != "." && component != "..";
+}
+
+std::string baseName(std::string_view programPath, std::string_view fallback)
+{
+    const std::string_view name = lastComponent(programPath);
+    return std::string(name.empty() ? fallback : name);
+}
 
 std::string_view extensionOf(std::string_view name)
 {

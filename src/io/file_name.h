@@ -1,12 +1,22 @@
-// The extension of a file name: what follows the last dot of its last path component. A leading
-// dot marks a hidden file, not an extension, and a dot in a directory's name is no extension of
-// the file.
+// The parts of a file name: its last path component, and the extension, what follows the last
+// dot of that component. A leading dot marks a hidden file, not an extension, and a dot in a
+// directory's name is no extension of the file.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 namespace kavrilo {
+
+// What follows the last slash; the whole name where it has none.
+std::string_view lastComponent(std::string_view path);
+
+// Whether a last component can be the name of a file: not empty, ".", or "..".
+bool namesAFile(std::string_view component);
+
+// What a program is called in its help: the last component of the path by which it was started,
+// or fallback when that is empty.
+std::string baseName(std::string_view programPath, std::string_view fallback);
 
 // Without its dot; empty when the name has none.
 std::string_view extensionOf(std::string_view name);

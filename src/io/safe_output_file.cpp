@@ -1,5 +1,6 @@
 #include "io/safe_output_file.h"
 
+#include "io/file_name.h"
 #include "io/interrupt_cleanup.h"
 
 #include <cerrno>
@@ -63,23 +64,12 @@ Descriptor openDirectoryOf(int base, const std::string& path)
     return Descriptor(::openat(base, directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
 }
 
-std::string lastComponent(const std::string& path)
-{
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-bool namesAFile(const std::string& name)
-{
-    return !name.empty() && name != "." && name != "..";
-}
-
 // The directory and name of the file that a path leads to through its symbolic links; that file
 // need not exist. Each link is read relative to its own directory, so no path grows longer than
 // the ones given.
 std::optional<Location> locate(const std::string& path)
 {
-    Location location{openDirectoryOf(AT_FDCWD, path), lastComponent(path)};
+    Location location{openDirectoryOf(AT_FDCWD, path), std::string(lastComponent(path))};
     for (int followed = 0; followed <= MAX_LINKS_FOLLOWED; ++followed) {
         if (!location.directory.valid() || !namesAFile(location.name)) {
             return std::nullopt;
@@ -102,7 +92,7 @@ std::optional<Location> locate(const std::string& path)
         }
         target.resize(static_cast<std::size_t>(length));
         Descriptor directory = openDirectoryOf(location.directory.get(), target);
-        location = Location{std::move(directory), lastComponent(target)};
+        location = Location{std::move(directory), std::string(lastComponent(target))};
     }
     return std::nullopt;
 }

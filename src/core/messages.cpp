@@ -67,8 +67,8 @@ std::string_view messageText(Message message)
 std::string converterLine(const Failure& failure)
 {
     switch (failure.message()) {
-    case Message::BadOption: return "Bad Option '" + failure.subject() + "'.";
-    case Message::UnknownOption: return "Unknown option '" + failure.subject() + "'.";
+    case Message::BadOption:
+    case Message::UnknownOption: return std::string(messageText(failure.message())) + " '" + failure.subject() + "'.";
     case Message::OptionNeedsValue: return "Option '" + failure.subject() + "' " + std::string(messageText(failure.message()));
     case Message::BadScreen: return "Bad screen '" + failure.subject() + "': " + std::string(messageText(failure.message()));
     case Message::BadDither: return "Bad dither '" + failure.subject() + "': " + std::string(messageText(failure.message()));

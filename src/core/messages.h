@@ -1,9 +1,8 @@
 // Every text that either program writes to the console, in one place: the one-line messages
 // with which a run stops, the converter's usage text and progress line, the empty-cell notice,
-// the previewer's help, and both version lines.
+// both programs' help, and both version lines.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 

@@ -12,6 +12,8 @@
 #pragma once
 
 #include "core/palette_table.h"
+#include "core/sc5_byte.h"
+#include "core/screen_geometry.h"
 
 #include <cstdint>
 #include <optional>
@@ -21,13 +23,13 @@ namespace kavrilo {
 
 enum class Screen { Sc5, Sc8, Sc10, Sc11, Sc12 };
 
-inline constexpr std::uint16_t SC5_LINE_BYTES = 128;
+inline constexpr std::uint16_t SC5_LINE_BYTES = LINE_BYTES / SC5_PIXELS_PER_BYTE;
 
 inline constexpr Screen EVERY_SCREEN[] = {Screen::Sc5, Screen::Sc8, Screen::Sc10, Screen::Sc11, Screen::Sc12};
 
 constexpr std::uint16_t lineBytesOf(Screen screen)
 {
-    return screen == Screen::Sc5 ? SC5_LINE_BYTES : 256;
+    return screen == Screen::Sc5 ? SC5_LINE_BYTES : LINE_BYTES;
 }
 
 // The screens whose file carries a palette table, and its address.

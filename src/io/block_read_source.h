@@ -1,7 +1,7 @@
 // BlockReadSource: a ByteSource that reads its source in large blocks, so that a run of small
 // adjacent reads (one stored row after another) costs one system call per block rather than one
-// per row. The row loop walks the pixel data from the end of the file towards its start, so a
-// block is filled in the direction of the run: a read just below the previous one fetches the
+// per row. A bottom-up BMP is walked from the end of the file towards its start, the other forms
+// from the start on, so a block is filled in the direction of the run: a read just below the previous one fetches the
 // block that ends where that read ends, a read just above it the block that starts there. A read
 // that continues no run (a first read, or rows with gaps between them, as when only the left
 // part of each row is used) goes straight to the source.

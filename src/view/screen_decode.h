@@ -24,7 +24,7 @@ RgbPicture decodeSc5Screen(const ScreenBitmap& bitmap, Machine machine);
 // shows it (colour 0 as in SCREEN 5).
 RgbPicture decodeSc10Screen(const ScreenBitmap& bitmap);
 
-// The decoding of the screen.
+// The decoder of that screen; SCREEN 5 and 8 in the colours of the machine given.
 RgbPicture decodeScreen(const ScreenBitmap& bitmap, Screen screen, Machine machine);
 
 }  // namespace kavrilo

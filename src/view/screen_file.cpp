@@ -42,8 +42,7 @@ ScreenBitmap readScreenBitmap(std::span<const std::uint8_t> file, const std::str
     const std::size_t bodyBytes = std::size_t{header.endAddress} - header.startAddress + 1;
     const std::size_t presentBytes = file.size() - BSAVE_HEADER_BYTES;
     if (presentBytes < bodyBytes) {
-        fail(Message::ViewShortBody, fileName,
-                        std::to_string(presentBytes) + " of " + std::to_string(bodyBytes) + " bytes");
+        fail(Message::ViewShortBody, fileName, std::to_string(presentBytes) + " of " + std::to_string(bodyBytes) + " bytes");
     }
 
     const std::span<const std::uint8_t> body = file.subspan(BSAVE_HEADER_BYTES, bodyBytes);

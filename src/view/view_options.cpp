@@ -57,26 +57,17 @@ private:
     int index_ = 1;
 };
 
-template <typename Choice>
-struct Spelling {
-    std::string_view word;
-    Choice choice;
-};
-
-// The choice that the option's value spells, exactly as written in the help text.
-template <typename Choice, std::size_t count>
-Choice parseChoice(const OptionWord& option, std::string_view value, const Spelling<Choice> (&spellings)[count],
-                   Message refusal)
+// The machine that --machine names, spelled exactly as in the help text.
+Machine parseMachine(const OptionWord& option, std::string_view value)
 {
-    for (const Spelling<Choice>& spelling : spellings) {
-        if (value == spelling.word) {
-            return spelling.choice;
-        }
+    if (value == "msx2") {
+        return Machine::Msx2;
     }
-    fail(refusal, option.name, value);
+    if (value == "msx2plus") {
+        return Machine::Msx2Plus;
+    }
+    fail(Message::ViewBadMachine, option.name, value);
 }
-
-constexpr Spelling<Machine> MACHINE_SPELLINGS[] = {{"msx2", Machine::Msx2}, {"msx2plus", Machine::Msx2Plus}};
 
 unsigned parseScale(std::string_view value)
 {
@@ -142,7 +133,7 @@ ViewCommand parseViewCommandLine(int argc, const char* const* argv)
                 fail(Message::ViewBadMode, option.name, value);
             }
         } else if (option.name == "--machine") {
-            options.machine = parseChoice(option, arguments.valueOf(option), MACHINE_SPELLINGS, Message::ViewBadMachine);
+            options.machine = parseMachine(option, arguments.valueOf(option));
         } else if (option.name == "--scale") {
             options.scale = parseScale(arguments.valueOf(option));
         } else {

@@ -10,14 +10,21 @@ namespace {
 // Enough for the exception, the unwinding and the line, with room to spare.
 constexpr std::size_t HELD_BYTES = 64 * 1024;
 
-void* heldMemory = nullptr;
+// Given back at the end of the program too, so that a memory checker finds nothing left.
+struct HeldMemory {
+    void* bytes = nullptr;
+
+    ~HeldMemory() { std::free(bytes); }
+};
+
+HeldMemory heldMemory;
 
 // The allocation fails all the same: the memory given back is there for the exception, the
 // unwinding and the line, not for the rest of the run.
 void giveBackHeldMemory()
 {
-    std::free(heldMemory);
-    heldMemory = nullptr;
+    std::free(heldMemory.bytes);
+    heldMemory.bytes = nullptr;
     std::set_new_handler(nullptr);
     throw std::bad_alloc();
 }
@@ -26,11 +33,11 @@ void giveBackHeldMemory()
 
 bool holdMemoryForFailures()
 {
-    if (heldMemory == nullptr) {
+    if (heldMemory.bytes == nullptr) {
         // Not new (std::nothrow), which itself throws and catches inside, and so would end the
         // process for want of memory for the exception.
-        heldMemory = std::malloc(HELD_BYTES);
-        if (heldMemory == nullptr) {
+        heldMemory.bytes = std::malloc(HELD_BYTES);
+        if (heldMemory.bytes == nullptr) {
             return false;
         }
     }

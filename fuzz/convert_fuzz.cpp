@@ -5,9 +5,10 @@
 // and /Y, each from its full range, and by its top three bits the screen as /Q has it (six
 // eighths of the inputs), --screen 5, 10 or 11 (one eighth; with or without diffusion, by the last
 // byte), or /Q with --dither none (one eighth). The screens encoded whole take so much longer a
-// pixel than the others that a larger share would make most of the run theirs. When the top bit of the last byte is set, the picture is the input followed by
-// zero bytes up to 256 KiB, so that a bare header can stand for a picture far larger than the
-// fuzzer's inputs (16383 pixels wide or tall). Every outcome must be one of two:
+// pixel than the others that a larger share would make most of the run theirs. When the top bit
+// of the last byte is set, the picture is the input followed by zero bytes up to 256 KiB, so that
+// a bare header can stand for a picture far larger than the fuzzer's inputs (16383 pixels wide or
+// tall). Every outcome must be one of two:
 //   - a refusal: a Failure with one of the messages that refuse a picture, before any byte of
 //     output exists;
 //   - a screen file with the BSAVE header of its screen and its body (core/screen_layout.h):
@@ -23,6 +24,7 @@
 #include "core/failure.h"
 #include "core/palette_table.h"
 #include "core/sc5_byte.h"
+#include "core/sc12_group.h"
 #include "core/screen_geometry.h"
 #include "core/screen_layout.h"
 #include "encode/encode_screen.h"
@@ -44,7 +46,6 @@ using namespace kavrilo;
 
 namespace {
 
-constexpr int QUALITIES = LAST_QUALITY;
 constexpr std::size_t EXTENDED_PICTURE_BYTES = std::size_t{256} << 10;
 
 void require(bool condition, const char* what)
@@ -85,11 +86,11 @@ Settings settingsFrom(std::span<const std::uint8_t> input)
     if (input.size() >= 2) {
         const std::uint8_t qualityAndMode = input[input.size() - 1];
         const std::uint8_t aspect = input[input.size() - 2];
-        settings.quality = static_cast<std::uint8_t>(qualityAndMode % QUALITIES + 1);
-        settings.mode = static_cast<std::uint8_t>(qualityAndMode / QUALITIES % 3 + 1);
+        settings.quality = static_cast<std::uint8_t>(qualityAndMode % LAST_QUALITY + 1);
+        settings.mode = static_cast<std::uint8_t>(qualityAndMode / LAST_QUALITY % 3 + 1);
         settings.aspectX = static_cast<std::uint8_t>(aspect % 9 + 1);
         settings.aspectY = static_cast<std::uint8_t>(aspect / 9 % 9 + 1);
-        const bool withoutDiffusion = qualityAndMode / 27 % 2 == 1;
+        const bool withoutDiffusion = qualityAndMode / (3 * LAST_QUALITY) % 2 == 1;
         constexpr Screen PALETTE_SCREENS[] = {Screen::Sc5, Screen::Sc10, Screen::Sc11};
         switch (aspect >> 5) {
         case 6: settings.screen = PALETTE_SCREENS[settings.quality % 3]; break;
@@ -142,10 +143,17 @@ void checkSc5Body(std::span<const std::uint8_t> body, const ScalePlan& plan)
     }
 }
 
+// SCREEN 10 to 12 encode whole groups of four pixels: the bytes of a line up to the end of the
+// last group.
+std::size_t groupedWidth(const ScalePlan& plan)
+{
+    return (plan.outWidth + YJK_GROUP_PIXELS - 1) / YJK_GROUP_PIXELS * YJK_GROUP_PIXELS;
+}
+
 // SCREEN 10 and 11: whole groups, no palette pixel of colour 0, zeros beside and below.
 void checkSc10Body(std::span<const std::uint8_t> body, const ScalePlan& plan)
 {
-    const std::size_t encoded = (plan.outWidth + 3U) / 4U * 4U;
+    const std::size_t encoded = groupedWidth(plan);
     for (std::size_t y = 0; y < SCREEN_LINES; ++y) {
         for (std::size_t x = 0; x < LINE_BYTES; ++x) {
             const std::uint8_t byte = body[y * LINE_BYTES + x];
@@ -163,7 +171,7 @@ void checkScreenFile(const std::vector<std::uint8_t>& file, const PreparedPictur
     require(plan.outLines >= 1 && plan.outLines <= SCREEN_LINES, "outLines out of range");
     require(plan.outWidth >= 1 && plan.outWidth <= LINE_BYTES, "outWidth out of range");
     const std::uint16_t end = endAddressOf(screen, plan.outLines);
-    require(file.size() == 7 + std::size_t{end} + 1, "wrong file length");
+    require(file.size() == BSAVE_HEADER_BYTES + std::size_t{end} + 1, "wrong file length");
 
     const BsaveHeader header = parseBsaveHeader(std::span(file).first<BSAVE_HEADER_BYTES>());
     require(header.type == BSAVE_TYPE && header.startAddress == 0 && header.executionAddress == 0 &&
@@ -187,8 +195,8 @@ void checkScreenFile(const std::vector<std::uint8_t>& file, const PreparedPictur
         }
         return;
     }
-    // SCREEN 12 encoders fill whole groups of four pixels; nothing writes behind the last group.
-    const std::size_t encoded = (plan.outWidth + 3U) / 4U * 4U;
+    // Nothing writes behind the last group.
+    const std::size_t encoded = groupedWidth(plan);
     for (std::size_t line = 0; line < plan.outLines; ++line) {
         const std::uint8_t* bytes = body.data() + line * LINE_BYTES;
         for (std::size_t x = encoded; x < LINE_BYTES; ++x) {

@@ -1,6 +1,6 @@
-"""Reads and writes the 8-bit RGB PNG files that the emulator check compares: the screenshots of
-openMSX, the previewer's pictures and the crops made from them. Only the standard library, so the
-check needs nothing beyond python3.
+"""Reads and writes 8-bit RGB PNG files: those that the emulator check compares (the screenshots
+of openMSX, the previewer's pictures and the crops made from them), and the README's copy of the
+sample. Only the standard library, so the scripts need nothing beyond python3.
 
 A picture is (width, height, rows) with each row `width * 3` bytes of red, green, blue; an alpha
 channel is dropped on reading."""
@@ -95,8 +95,8 @@ def png_chunk(kind, body):
     return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
 
 
-def write(path, width, height, rows):
+def write(path, width, height, rows, level=6):
     header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
-    pixels = zlib.compress(b"".join(b"\x00" + row for row in rows), 6)
+    pixels = zlib.compress(b"".join(b"\x00" + row for row in rows), level)
     with open(path, "wb") as out:
         out.write(SIGNATURE + png_chunk(b"IHDR", header) + png_chunk(b"IDAT", pixels) + png_chunk(b"IEND", b""))

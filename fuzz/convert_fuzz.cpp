@@ -27,8 +27,8 @@
 #include "core/sc12_group.h"
 #include "core/screen_geometry.h"
 #include "core/screen_layout.h"
-#include "encode/encode_screen.h"
-#include "encode/qualities.h"
+#include "encode/screen/encode_screen.h"
+#include "core/qualities.h"
 #include "io/byte_source.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 // The colour spaces that /Q7 measures in, against published values: the sRGB transfer function
 // and CIELAB for the D65 white (as scikit-image and most references compute them, to 0.01).
-#include "encode/colour_space.h"
+#include "perception/colour_space.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // The screens encoded whole, SCREEN 5 and SCREEN 10/11: the body's layout, what the palette buys,
 // greys that stay grey, and the same file whatever the number of threads. Each body is judged as
 // the previewer decodes it.
-#include "encode/encode_screen.h"
+#include "encode/screen/encode_screen.h"
 
 #include "core/palette_table.h"
 #include "core/sc10_group.h"
 #include "core/sc5_byte.h"
 #include "core/screen_geometry.h"
-#include "encode/colour_space.h"
-#include "encode/sc12_best_group.h"
+#include "perception/colour_space.h"
+#include "encode/search/sc12_best_group.h"
 
 #include <gtest/gtest.h>
 

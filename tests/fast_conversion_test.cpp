@@ -7,7 +7,7 @@
 #include "bmp/bmp_reader.h"
 #include "core/bsave_header.h"
 #include "core/screen_layout.h"
-#include "encode/encode_line.h"
+#include "encode/line/encode_line.h"
 #include "resample/accumulate_row.h"
 #include "support/bmp_builder.h"
 

@@ -1,5 +1,5 @@
 // The clustering that starts the palettes of SCREEN 5, 10 and 11.
-#include "encode/k_means.h"
+#include "encode/palette/k_means.h"
 
 #include <gtest/gtest.h>
 

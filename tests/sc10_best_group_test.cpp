@@ -1,9 +1,9 @@
 // The SCREEN 10 and 11 group against the plain search it must equal: every (J, K) pair, and for
 // each pixel the better of its best even Y and its nearest palette colour. The answer is judged by
 // its bytes as the previewer decodes them.
-#include "encode/sc10_best_group.h"
+#include "encode/search/sc10_best_group.h"
 
-#include "encode/colour_space.h"
+#include "perception/colour_space.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // pixel, every Y, through the machine's decode. The search's answer is judged by its bytes as the
 // previewer decodes them, so a wrong Y, J or K stored shows as well as a wrong optimum. The same
 // for the search as SCREEN 10 and 11 use it: fewer pixels, even Y only, and a bound.
-#include "encode/sc12_best_group.h"
+#include "encode/search/sc12_best_group.h"
 
-#include "encode/encode_line.h"
+#include "encode/line/encode_line.h"
 
 #include <gtest/gtest.h>
 

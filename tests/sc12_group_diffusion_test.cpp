@@ -1,4 +1,4 @@
-#include "encode/sc12_group_diffusion.h"
+#include "encode/line/sc12_group_diffusion.h"
 
 #include "core/sc12_group.h"
 #include "support/bmp_builder.h"

@@ -1,8 +1,8 @@
-#include "encode/sc12_yjk.h"
+#include "encode/line/sc12_yjk.h"
 
 #include "app/convert_picture.h"
-#include "encode/average_pixel.h"
-#include "encode/encode_line.h"
+#include "encode/line/average_pixel.h"
+#include "encode/line/encode_line.h"
 #include "support/bmp_builder.h"
 #include "support/program_run.h"
 

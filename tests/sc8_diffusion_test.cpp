@@ -1,4 +1,4 @@
-#include "encode/sc8_diffusion.h"
+#include "encode/line/sc8_diffusion.h"
 
 #include "app/settings.h"
 #include "support/bmp_builder.h"

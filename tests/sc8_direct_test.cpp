@@ -1,8 +1,8 @@
 #include "core/failure.h"
-#include "encode/average_pixel.h"
-#include "encode/encode_line.h"
+#include "encode/line/average_pixel.h"
+#include "encode/line/encode_line.h"
 #include "core/sc8_byte.h"
-#include "encode/sc8_direct.h"
+#include "encode/line/sc8_direct.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "encode/sc8_machine_diffusion.h"
+#include "encode/line/sc8_machine_diffusion.h"
 
 #include "core/sc8_byte.h"
-#include "encode/colour_space.h"
+#include "perception/colour_space.h"
 #include "support/encoder_fixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "encode/sc8_pseudo.h"
+#include "encode/line/sc8_pseudo.h"
 
 #include "app/settings.h"
 #include "support/bmp_builder.h"

@@ -1,5 +1,5 @@
 // The pool the whole-screen encoders split their steps on.
-#include "encode/worker_pool.h"
+#include "threads/worker_pool.h"
 
 #include <gtest/gtest.h>
 

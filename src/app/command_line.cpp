@@ -1,7 +1,7 @@
 #include "app/command_line.h"
 
 #include "core/failure.h"
-#include "encode/qualities.h"
+#include "core/qualities.h"
 #include "io/file_name.h"
 
 #include <filesystem>

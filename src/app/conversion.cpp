@@ -2,9 +2,9 @@
 
 #include "app/line_hand_over.h"
 #include "core/messages.h"
-#include "encode/encode_line.h"
-#include "encode/encode_screen.h"
-#include "encode/qualities.h"
+#include "encode/line/encode_line.h"
+#include "encode/screen/encode_screen.h"
+#include "core/qualities.h"
 #include "resample/row_walk.h"
 #include "resample/screen_accumulator.h"
 

@@ -7,14 +7,14 @@
 // while the first goes on reading: the file is the same as one thread writes. The conversion owns
 // the working buffers; only the AccumulatorRow is cleared between lines, so the OutputLine, the
 // DiffusionCarry and the CarriedError carry over from line to line.
-// The screens whose palette is chosen for each picture (encode/encode_screen.h) take the averages
+// The screens whose palette is chosen for each picture (encode/screen/encode_screen.h) take the averages
 // of every line first, and then encode the whole screen at once, on the threads of the machine.
 #pragma once
 
 #include "app/settings.h"
-#include "encode/carried_error.h"
-#include "encode/diffusion_carry.h"
-#include "encode/output_line.h"
+#include "encode/diffusion/carried_error.h"
+#include "encode/line/diffusion_carry.h"
+#include "core/output_line.h"
 #include "picture/picture_reader.h"
 #include "resample/accumulator_row.h"
 #include "resample/fast_accumulate_row.h"

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/screen_layout.h"
-#include "encode/qualities.h"
+#include "core/qualities.h"
 #include "resample/scale_plan.h"
 
 #include <cstdint>
@@ -15,7 +15,7 @@ struct Settings {
     std::uint8_t mode = 1;          // /M: 1 one to one, 2 stretched, 3 proportions kept
     std::uint8_t aspectX = 5;       // /X
     std::uint8_t aspectY = 4;       // /Y
-    std::uint8_t quality = 1;       // /Q: 1-9, the screen as encode/qualities.h says
+    std::uint8_t quality = 1;       // /Q: 1-9, the screen as core/qualities.h says
     std::optional<Screen> screen;   // --screen: SCREEN 5, 10 and 11 have their own encoders
     Dither dither = Dither::Diffuse;  // --dither
     std::uint8_t showProgress = 0;  // /D: progress text only for 1

@@ -1,6 +1,6 @@
 #include "support/encoder_fixtures.h"
 
-#include "encode/encode_line.h"
+#include "encode/line/encode_line.h"
 
 #include <algorithm>
 

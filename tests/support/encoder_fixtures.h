@@ -2,8 +2,8 @@
 // expects, written out line by line.
 #pragma once
 
-#include "encode/output_line.h"
-#include "encode/qualities.h"
+#include "core/output_line.h"
+#include "core/qualities.h"
 #include "resample/accumulator_row.h"
 
 #include <cstdint>

@@ -1,0 +1,34 @@
+// The qualities /Q1 to /Q9 and the screen each one writes:
+//   SCREEN 8:  1 top bits, 2 checkerboard, 3 error diffusion, 7 error diffusion as the machine
+//              shows the colours;
+//   SCREEN 12: 4 plain YJK, 5 and 6 with the luminance corrected, 8 error diffusion as the
+//              machine shows the colours, 9 the best encoding of each group.
+// SCREEN 5, 10 and 11 have no quality: their one encoder each (encode/screen/encode_screen.h) works
+// toward the colours as the machine shows them. Dither::None turns the error diffusion of every
+// such encoder off (/Q7, /Q8 and those screens'); the other qualities keep theirs.
+#pragma once
+
+#include "core/screen_layout.h"
+
+#include <cstdint>
+
+namespace kavrilo {
+
+inline constexpr std::uint8_t LAST_QUALITY = 9;
+
+enum class Dither { Diffuse, None };
+
+constexpr Screen screenOfQuality(std::uint8_t quality)
+{
+    return quality <= 3 || quality == 7 ? Screen::Sc8 : Screen::Sc12;
+}
+
+// The encoders of /Q7 to /Q9 take about as long as decoding a large picture (some 20 ms a screen),
+// so they pay for a thread of their own; the others take a fraction of a millisecond, less than
+// handing the lines over would cost.
+constexpr bool encodesBesideReading(std::uint8_t quality)
+{
+    return quality >= 7;
+}
+
+}  // namespace kavrilo

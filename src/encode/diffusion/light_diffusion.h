@@ -1,0 +1,85 @@
+// Error diffusion in linear light toward a set of colours as the machine shows them, line by line:
+// /Q7 toward the 256 SCREEN 8 colours (encode/line/sc8_machine_diffusion.h), SCREEN 5 toward the 15
+// colours of its palette (encode/screen/sc5_palette_diffusion.h).
+//
+// Lines are scanned serpentine: lines of parity 0 left to right, of parity 1 right to left.
+// For each pixel:
+//   target = the light of its average (sRGB decoded: linearLight) + the error carried to it, per
+//     channel, limited to -0.5 .. 1.5, so that error that no colour can pay back stops growing;
+//   its colour = colours.nearest(the target limited to 0 .. 1);
+//   error = strength x (target - the light of that colour), passed on with Floyd-Steinberg's
+//     weights, 7 to the next pixel of the line and 3, 5, 1 to the pixels behind, under and ahead
+//     on the next line, shared out by ErrorShares where a neighbour is off the screen.
+// Without diffusion every pixel is the colour nearest to its own average.
+#pragma once
+
+#include "encode/diffusion/carried_error.h"
+#include "core/output_line.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <span>
+
+namespace kavrilo {
+
+struct LightDiffusion {
+    float strength = 1;   // the part of the error passed on
+    bool diffuse = true;  // false: nothing is passed on
+};
+
+// Colours: nearest(const FloatColour& light) -> index, light(index) -> const FloatColour&.
+// averages: the light of each pixel's average. Writes chosen[x] for every pixel; reads the
+// current row of the carry (row 1 - place.parity), adds to both and clears the current row at
+// the end.
+template <typename Colours>
+void diffuseLineInLight(std::span<const FloatColour> averages, LinePlace place, CarriedError& carry,
+                        const LightDiffusion& how, const Colours& colours, std::span<std::uint8_t> chosen)
+{
+    constexpr float TARGET_MARGIN = 0.5f;
+    const auto limitedTarget = [](float light, float carried) {
+        return std::clamp(light + carried, -TARGET_MARGIN, 1 + TARGET_MARGIN);
+    };
+    CarriedErrorRow& current = carry.rows[1 - place.parity];
+    CarriedErrorRow& next = carry.rows[place.parity];
+    const int width = static_cast<int>(averages.size());
+    const bool leftToRight = place.parity == 0;
+    const int ahead = leftToRight ? 1 : -1;
+    for (int step = 0; step < width; ++step) {
+        const int x = leftToRight ? step : width - 1 - step;
+        const FloatColour& average = averages[static_cast<std::size_t>(x)];
+        const FloatColour& carried = current[static_cast<std::size_t>(x)];
+        const FloatColour target{limitedTarget(average.red, carried.red), limitedTarget(average.green, carried.green),
+                                 limitedTarget(average.blue, carried.blue)};
+        const auto colour = colours.nearest(FloatColour{std::clamp(target.red, 0.f, 1.f),
+                                                        std::clamp(target.green, 0.f, 1.f),
+                                                        std::clamp(target.blue, 0.f, 1.f)});
+        chosen[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(colour);
+        if (!how.diffuse) {
+            continue;
+        }
+        const FloatColour& shown = colours.light(colour);
+        const FloatColour error{how.strength * (target.red - shown.red), how.strength * (target.green - shown.green),
+                                how.strength * (target.blue - shown.blue)};
+        if (step == 0 || step == width - 1 || place.last) {
+            ErrorShares shares(static_cast<std::uint16_t>(width));
+            shares.add(current, x + ahead, 7);
+            shares.addNextLine(next, place.last, x, ahead, {3, 5, 1});
+            shares.spread(error);
+            continue;
+        }
+        // Every neighbour on the screen: the shares of ErrorShares, in sixteenths, without its
+        // divisions (each weight / 16 is exact, so the sums are the same to the last bit).
+        const auto add = [&](FloatColour& cell, float part) {
+            cell.red += error.red * part;
+            cell.green += error.green * part;
+            cell.blue += error.blue * part;
+        };
+        add(current[static_cast<std::size_t>(x + ahead)], 7.f / 16);
+        add(next[static_cast<std::size_t>(x - ahead)], 3.f / 16);
+        add(next[static_cast<std::size_t>(x)], 5.f / 16);
+        add(next[static_cast<std::size_t>(x + ahead)], 1.f / 16);
+    }
+    current.fill(FloatColour{});
+}
+
+}  // namespace kavrilo

@@ -1,0 +1,51 @@
+#include "encode/screen/encode_screen.h"
+
+#include "core/failure.h"
+#include "core/palette_table.h"
+#include "encode/screen/sc10_palette_groups.h"
+#include "encode/screen/sc5_palette_diffusion.h"
+#include "threads/worker_pool.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <span>
+
+namespace kavrilo {
+
+unsigned threadsWorthUsing(const ScreenAverages& averages)
+{
+    constexpr unsigned MOST_THREADS = 8;
+    constexpr unsigned PIXELS_A_THREAD = 6144;
+    const unsigned worth = std::max(1U, unsigned{averages.width()} * averages.lines() / PIXELS_A_THREAD);
+    return encoderThreads(std::min(worth, MOST_THREADS));
+}
+
+namespace {
+
+ScreenPalette encodePicture(Screen screen, Dither dither, const ScreenAverages& averages, WorkerPool& pool,
+                            std::span<std::uint8_t> bitmap)
+{
+    switch (screen) {
+    case Screen::Sc5: return encodeSc5Screen(averages, dither, pool, bitmap);
+    case Screen::Sc10:
+    case Screen::Sc11: return encodeSc10Screen(averages, dither, pool, bitmap);
+    case Screen::Sc8:
+    case Screen::Sc12: break;
+    }
+    fail(Message::Unreachable);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> encodeScreen(Screen screen, Dither dither, const ScreenAverages& averages, unsigned threads)
+{
+    WorkerPool pool(threads);
+    std::vector<std::uint8_t> body(std::size_t{endAddressOf(screen, averages.lines())} + 1, 0);
+    const std::size_t tableAddress = *paletteTableAddress(screen);
+    const ScreenPalette palette = encodePicture(screen, dither, averages, pool, std::span(body).first(tableAddress));
+    const PaletteTableBytes table = packPaletteTable(palette);
+    std::copy(table.begin(), table.end(), body.begin() + static_cast<std::ptrdiff_t>(tableAddress));
+    return body;
+}
+
+}  // namespace kavrilo

@@ -1,0 +1,29 @@
+// encodeScreen: the single entry of the screens whose palette is chosen for each picture, SCREEN 5
+// (encode/screen/sc5_palette_diffusion.h) and SCREEN 10 and 11 (encode/screen/sc10_palette_groups.h, one bitmap
+// for both): they must see the averages of the whole picture before they can encode any pixel,
+// and give the whole body of the file at once.
+#pragma once
+
+#include "core/screen_layout.h"
+#include "core/qualities.h"
+#include "encode/screen/screen_averages.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace kavrilo {
+
+constexpr bool encodesWholeScreen(Screen screen)
+{
+    return screen == Screen::Sc5 || screen == Screen::Sc10 || screen == Screen::Sc11;
+}
+
+// The threads worth starting for a picture: one for each 6144 pixels, up to the machine's and at
+// most 8, since SCREEN 5 scores at most 8 palettes at a time. On a smaller picture a step of the
+// work takes less time than waking a thread costs.
+unsigned threadsWorthUsing(const ScreenAverages& averages);
+
+// The body from address 0 to endAddressOf(screen, lines), the same for any number of threads.
+std::vector<std::uint8_t> encodeScreen(Screen screen, Dither dither, const ScreenAverages& averages, unsigned threads);
+
+}  // namespace kavrilo

@@ -1,0 +1,42 @@
+// ScreenAverages: the average colour of every pixel of the picture's part of the screen (width x
+// lines, row by row from the top), for the encoders that must see the whole picture before they
+// can choose its palette (encode/screen/encode_screen.h).
+#pragma once
+
+#include "core/colour.h"
+#include "resample/accumulator_row.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace kavrilo {
+
+class ScreenAverages {
+public:
+    ScreenAverages(std::uint16_t width, std::uint16_t lines)
+        : width_(width), lines_(lines), pixels_(std::size_t{width} * lines)
+    {
+    }
+
+    std::uint16_t width() const { return width_; }
+    std::uint16_t lines() const { return lines_; }
+
+    Colour at(std::uint16_t x, std::uint16_t y) const { return pixels_[std::size_t{y} * width_ + x]; }
+    std::span<const Colour> line(std::uint16_t y) const
+    {
+        return std::span(pixels_).subspan(std::size_t{y} * width_, width_);
+    }
+    std::span<Colour> line(std::uint16_t y) { return std::span(pixels_).subspan(std::size_t{y} * width_, width_); }
+
+    // The averages of cells 0 to width - 1 (encode/line/average_pixel.h), as line y.
+    void setLine(std::uint16_t y, AccumulatorRow& cells);
+
+private:
+    std::uint16_t width_;
+    std::uint16_t lines_;
+    std::vector<Colour> pixels_;
+};
+
+}  // namespace kavrilo

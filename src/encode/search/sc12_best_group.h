@@ -1,0 +1,44 @@
+// /Q9, SCREEN 12 best groups: every group of four pixels becomes the (J, K, Y0..Y3) whose colours,
+// as the MSX2+ shows them (yjkColour), are nearest to the four averages: the least sum of the
+// squared differences of the twelve 8-bit samples, over all 64 x 64 chroma pairs and 32 Y per
+// pixel. The search is exact without trying the 4096 x 4 x 32 cases; sc12_best_group.cpp tells
+// how. Each group stands alone: nothing passes from one to the next.
+//
+// The same search serves SCREEN 10 and 11 (encode/search/sc10_best_group.h), whose groups show some
+// pixels from the palette and the others in YJK with even Y only: searchGroup finds the best
+// group for any one to four of a group's pixels, with every Y a multiple of a step, among the
+// groups better than a bound (the best found so far for another choice of palette pixels).
+#pragma once
+
+#include "encode/line/sc12_line.h"
+
+#include <optional>
+#include <span>
+
+namespace kavrilo {
+
+// Local: the end of the search's first descent (see locallyBestGroup).
+enum class SearchReach { Exact, Local };
+
+struct FoundGroup {
+    Sc12Group group;  // y[i] for the targets' pixels, in their order
+    int error = 0;    // the sum of the squared differences of their samples
+};
+
+// The best group for 1 to 4 targets, each Y a multiple of yStep (1, or 2 for Y with its lowest
+// bit 0), if one has an error below bound. Of groups of equal error, the one found first.
+std::optional<FoundGroup> searchGroup(std::span<const Colour> targets, int yStep, int bound, SearchReach reach);
+
+// The exact optimum. Of groups of equal error, the one found first.
+Sc12Group bestGroup(const GroupColours& targets);
+
+// The end of the search's first descent: a (J, K) that none of its eight neighbours beats, each
+// pixel with its best Y for it. Mostly the optimum, in a third of the time; /Q8 uses it, since it
+// passes on whatever a group misses.
+Sc12Group locallyBestGroup(const GroupColours& targets);
+
+// Writes whole groups, bytes 0 to 4 * ceil(outWidth / 4) - 1, the last one padded with black as
+// groupAverages says; the bytes behind them keep their content.
+void encodeSc12BestGroup(AccumulatorRow& cells, std::uint16_t outWidth, OutputLine& line);
+
+}  // namespace kavrilo

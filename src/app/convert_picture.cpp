@@ -27,8 +27,8 @@ void writeScreenFile(const std::string& outputName, std::span<const std::uint8_t
     if (!output) {
         fail(Message::FileWriteError);
     }
-    // Only a file that this program could have written is replaced (a BSAVE file: a user's
-    // other screen files are as safe as anything else), and an empty one, which holds nothing.
+    // Only a file that this program could have written is replaced, a BSAVE file (one of another
+    // program cannot be told from ours), and an empty one, which holds nothing to lose.
     const std::span<const std::uint8_t> replaced = output->replacedStart();
     if (!replaced.empty() && replaced[0] != BSAVE_TYPE) {
         fail(Message::OutputNotScreenFile);

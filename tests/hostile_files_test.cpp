@@ -62,7 +62,7 @@ struct HostileCase {
     Bytes picture;  // written as PIC.BMP
     std::vector<std::string> arguments;
     Outcome outcome;
-    bool outputExists = false;  // PIC.SC8 is there before the run
+    bool outputExists = false;  // an earlier PIC.SC8 is there before the run
     std::optional<std::uint64_t> fileSizeLimit = std::nullopt;  // with SIGXFSZ at its default
     bool consoleClosed = false;
 };
@@ -356,7 +356,7 @@ TEST_P(HostileFiles, EndWithTheirMessageOrOneScreenFile)
     std::filesystem::create_directory(directory.path() / ".BMP");
     ASSERT_EQ(::mkfifo((directory.path() / "PIPE.BMP").c_str(), 0600), 0);
     if (hostile.outputExists) {
-        directory.write("PIC.SC8", Bytes{'o', 'l', 'd'});
+        directory.write("PIC.SC8", Bytes{0xFE, 'o', 'l', 'd'});  // an earlier screen file, which may be replaced
     }
     const Snapshot before = snapshot(directory);
 

@@ -1,7 +1,9 @@
-// What happens to a user's files when either program writes its output: no picture is ever
-// written over, a replaced file keeps what the user set on it, links stay links, and no death of
+// What happens to a user's files when either program writes its output: only a file that the
+// program itself wrote is replaced, a replaced file keeps what the user set on it, links stay
+// links, the standard output is written where it stands, and no death of
 // the run leaves anything but the directory as it was or the complete output. Each check compares
 // the digests of every file in the directory before and after the run.
+#include "core/messages.h"
 #include "support/bmp_builder.h"
 #include "support/picture_writers.h"
 #include "support/png_read_back.h"
@@ -10,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -17,6 +20,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -81,6 +85,14 @@ Bytes screenFileOfBmpPicture()
     return directory.read("PIC.SC8");
 }
 
+// A file of that size that the converter may replace: it begins as every BSAVE file does.
+Bytes earlierScreenFile(std::size_t size = 4)
+{
+    Bytes bytes(size, 'o');
+    bytes[0] = 0xFE;
+    return bytes;
+}
+
 std::string asText(const Bytes& bytes) { return {bytes.begin(), bytes.end()}; }
 
 Bytes bytesOf(std::string_view text) { return {text.begin(), text.end()}; }
@@ -122,46 +134,56 @@ TEST(DataLoss, AGlobOfThreePicturesTouchesNone)
     EXPECT_EQ(snapshot(directory), before);
 }
 
-// Files that begin like a picture of each form that the converter reads.
-std::vector<std::pair<std::string, Bytes>> pictures()
+// Files that neither program wrote: pictures of the forms the converter reads and of others, and
+// the user's other files.
+std::vector<std::pair<std::string, Bytes>> othersFiles()
 {
+    using namespace std::string_view_literals;
     return {
         {"BMP", bmpPicture()},
         {"PNG", pngPicture(4, 4)},
         {"JPEG", jpegPicture(8, 8, false)},
         {"GIF87a", bytesOf("GIF87a\x01\x00\x01\x00")},
         {"GIF89a", bytesOf("GIF89a\x01\x00\x01\x00")},
-        {"WebP", bytesOf(std::string_view("RIFF\x1a\0\0\0WEBPVP8L", 16))},
+        {"WebP", bytesOf("RIFF\x1a\0\0\0WEBPVP8L"sv)},
+        {"TiffLittleEndian", bytesOf("II*\0\x08\0\0\0"sv)},
+        {"TiffBigEndian", bytesOf("MM\0*\0\0\0\x08"sv)},
+        {"Heic", bytesOf("\0\0\0\x18" "ftypheic\0\0\0\0mif1heic"sv)},
+        {"Avif", bytesOf("\0\0\0\x1c" "ftypavif\0\0\0\0avifmif1miaf"sv)},
+        {"Jpeg2000", bytesOf("\0\0\0\x0cjP  \x0d\x0a\x87\x0a"sv)},
+        {"Psd", bytesOf("8BPS\0\x01\0\0\0\0\0\0"sv)},
+        {"Ico", bytesOf("\0\0\x01\0\x01\0\x10\x10"sv)},
+        {"Tga", bytesOf("\0\0\x02\0\0\0\0\0\0\0\0\0\x10\0\x10\0\x18\0"sv)},
+        {"Pcx", bytesOf("\x0a\x05\x01\x08\0\0\0\0"sv)},
+        {"Ppm", bytesOf("P6\n4 4\n255\n")},
+        {"Pdf", bytesOf("%PDF-1.7\n")},
+        {"Text", bytesOf("notes\n")},
+        {"RiffButNotWebP", bytesOf("RIFF\x1a\0\0\0WAVEfmt "sv)},
+        {"ShorterThanASignature", bytesOf("GIF8")},
     };
 }
 
-TEST(NoPicture, IsWrittenOverByTheConverter)
+TEST(OnlyAScreenFile, IsReplacedByTheConverter)
 {
-    for (const auto& [form, picture] : pictures()) {
+    const Bytes screen = screenFileOfBmpPicture();
+    for (const auto& [name, existing] : othersFiles()) {
         for (const std::vector<std::string>& arguments : {std::vector<std::string>{"PIC.BMP", "OUT.SC8"}, {"PIC.BMP"}}) {
             TemporaryDirectory directory;
             directory.write("PIC.BMP", bmpPicture());
-            directory.write(arguments.size() == 2 ? "OUT.SC8" : "PIC.SC8", picture);
+            directory.write(arguments.size() == 2 ? "OUT.SC8" : "PIC.SC8", existing);
             const Snapshot before = snapshot(directory);
             const ProgramResult result = run(KAVRILO_EXECUTABLE, directory, arguments);
-            EXPECT_EQ(result.status, 1) << form;
-            EXPECT_EQ(result.output, "Output file is a picture.\n") << form;
-            EXPECT_EQ(snapshot(directory), before) << form;
+            EXPECT_EQ(result.status, 1) << name;
+            EXPECT_EQ(result.output, "Output file exists and is not a screen file.\n") << name;
+            EXPECT_EQ(snapshot(directory), before) << name;
         }
     }
-}
-
-TEST(NoPicture, ButAnyOtherFileIsReplacedByTheConverter)
-{
-    const Bytes screen = screenFileOfBmpPicture();
-    const std::pair<std::string, Bytes> others[] = {
+    const std::pair<std::string, Bytes> replaced[] = {
         {"Empty", {}},
-        {"Text", bytesOf("notes\n")},
         {"EarlierScreenFile", Bytes(screen.begin(), screen.begin() + 300)},
-        {"RiffButNotWebP", bytesOf(std::string_view("RIFF\x1a\0\0\0WAVEfmt ", 16))},
-        {"ShorterThanASignature", bytesOf("GIF8")},
+        {"JustTheBsaveByte", {0xFE}},
     };
-    for (const auto& [name, existing] : others) {
+    for (const auto& [name, existing] : replaced) {
         TemporaryDirectory directory;
         directory.write("PIC.BMP", bmpPicture());
         directory.write("PIC.SC8", existing);
@@ -171,21 +193,30 @@ TEST(NoPicture, ButAnyOtherFileIsReplacedByTheConverter)
     }
 }
 
-TEST(NoPicture, IsWrittenOverByThePreviewerWhichReplacesOnlyAPng)
+// The preview that kavrilo-view writes of the screen file of bmpPicture.
+Bytes previewOfBmpPicture()
+{
+    TemporaryDirectory directory;
+    directory.write("PIC.SC8", screenFileOfBmpPicture());
+    EXPECT_EQ(run(KAVRILO_VIEW_EXECUTABLE, directory, {"PIC.SC8"}).status, 0);
+    return directory.read("PIC.SC8.png");
+}
+
+TEST(OnlyAPreview, IsReplacedByThePreviewer)
 {
     const Bytes screen = screenFileOfBmpPicture();
-    std::vector<std::pair<std::string, Bytes>> refused = pictures();
-    refused.erase(refused.begin() + 1);  // the PNG
-    refused.emplace_back("Text", bytesOf("notes\n"));
+    std::vector<std::pair<std::string, Bytes>> refused = othersFiles();
+    refused.emplace_back("ScreenFile", screen);
     for (const auto& [name, existing] : refused) {
         TemporaryDirectory directory;
         directory.write("PIC.SC8", screen);
         directory.write("OUT", existing);
         const Snapshot before = snapshot(directory);
-        EXPECT_EQ(run(KAVRILO_VIEW_EXECUTABLE, directory, {"PIC.SC8", "OUT"}).status, 1) << name;
+        const ProgramResult result = run(KAVRILO_VIEW_EXECUTABLE, directory, {"PIC.SC8", "OUT"});
+        EXPECT_EQ(result.status, 1) << name;
         EXPECT_EQ(snapshot(directory), before) << name;
     }
-    for (const Bytes& existing : {pngPicture(4, 4), Bytes{}}) {
+    for (const Bytes& existing : {previewOfBmpPicture(), Bytes{}}) {
         TemporaryDirectory directory;
         directory.write("PIC.SC8", screen);
         directory.write("OUT", existing);
@@ -194,23 +225,28 @@ TEST(NoPicture, IsWrittenOverByThePreviewerWhichReplacesOnlyAPng)
         EXPECT_TRUE(preview.valid) << preview.problem;
     }
 
+    // The photo that the screen file was made from, named as the output: the manual page's own
+    // example with its names turned round.
     TemporaryDirectory directory;
-    directory.write("PIC.SC8", screen);
-    const std::string notes = (directory.path() / "notes.txt").string();
-    directory.write("notes.txt", bytesOf("notes\n"));
-    const std::string input = (directory.path() / "PIC.SC8").string();
-    const char* argv[] = {"kavrilo-view", input.c_str(), notes.c_str()};
+    directory.write("photo.png", pngPicture(40, 30));
+    ASSERT_EQ(run(KAVRILO_EXECUTABLE, directory, {"photo.png"}).status, 0);
+    const Snapshot before = snapshot(directory);
+    const std::string photo = (directory.path() / "photo.png").string();
+    const std::string input = (directory.path() / "photo.SC8").string();
+    const char* argv[] = {"kavrilo-view", input.c_str(), photo.c_str()};
     std::ostringstream output;
     std::ostringstream errors;
     EXPECT_EQ(runKavriloView(3, argv, output, errors), 1);
-    EXPECT_EQ(errors.str(), "kavrilo-view: " + notes + ": the file exists and is not a PNG, so it is not replaced\n");
+    EXPECT_EQ(errors.str(),
+              "kavrilo-view: " + photo + ": the file exists and is not a preview of kavrilo-view, so it is not replaced\n");
+    EXPECT_EQ(snapshot(directory), before);
 }
 
 TEST(Replacing, KeepsThePermissionBitsAndTheOwner)
 {
     TemporaryDirectory directory;
     directory.write("PIC.BMP", bmpPicture());
-    directory.write("PIC.SC8", bytesOf("old"));
+    directory.write("PIC.SC8", earlierScreenFile());
     const std::filesystem::path screen = directory.path() / "PIC.SC8";
     ASSERT_EQ(::chmod(screen.c_str(), 0600), 0);
     ASSERT_EQ(run(KAVRILO_EXECUTABLE, directory, {"PIC.BMP"}).status, 0);
@@ -220,7 +256,7 @@ TEST(Replacing, KeepsThePermissionBitsAndTheOwner)
     if (::geteuid() != 0) {
         GTEST_SKIP() << "only a privileged run can replace another user's file and keep its owner";
     }
-    directory.write("PIC.SC8.png", pngPicture(2, 2));
+    directory.write("PIC.SC8.png", previewOfBmpPicture());
     const std::filesystem::path preview = directory.path() / "PIC.SC8.png";
     for (const std::filesystem::path& file : {screen, preview}) {
         ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
@@ -277,7 +313,7 @@ TEST(Replacing, RefusesAFileThatTheUserCannotWrite)
     TemporaryDirectory directory;
     std::filesystem::permissions(directory.path(), std::filesystem::perms(0777));
     directory.write("PIC.BMP", bmpPicture());
-    directory.write("PIC.SC8", bytesOf("old"));
+    directory.write("PIC.SC8", earlierScreenFile());
     unprivileged.own(directory.path() / "PIC.SC8");
     ASSERT_EQ(::chmod((directory.path() / "PIC.SC8").c_str(), 0444), 0);
     const Snapshot before = snapshot(directory);
@@ -292,7 +328,7 @@ TEST(Replacing, WritesInPlaceWhereTheDirectoryIsNotWritableButTheFileIs)
     const Unprivileged unprivileged;
     TemporaryDirectory directory;
     directory.write("PIC.BMP", bmpPicture());
-    directory.write("PIC.SC8", Bytes(100000, 'o'));
+    directory.write("PIC.SC8", earlierScreenFile(100000));
     unprivileged.own(directory.path() / "PIC.SC8");
     std::filesystem::permissions(directory.path(), std::filesystem::perms(0555));
     const ino_t inode = statusOf(directory.path() / "PIC.SC8").st_ino;
@@ -313,7 +349,7 @@ TEST(SymbolicLinks, AreWrittenThroughAndStayLinks)
     TemporaryDirectory directory;
     std::filesystem::create_directory(directory.path() / "keep");
     directory.write("PIC.BMP", bmpPicture());
-    directory.write("keep/target.SC8", bytesOf("old"));
+    directory.write("keep/target.SC8", earlierScreenFile());
     std::filesystem::create_symlink("keep/target.SC8", directory.path() / "PIC.SC8");
     ASSERT_EQ(run(KAVRILO_EXECUTABLE, directory, {"PIC.BMP"}).status, 0);
     EXPECT_TRUE(std::filesystem::is_symlink(directory.path() / "PIC.SC8"));
@@ -343,6 +379,73 @@ TEST(SymbolicLinks, DevStdoutIsTheStandardOutputWhateverItIs)
     EXPECT_EQ(redirected.status, 0) << redirected.output;
     EXPECT_EQ(directory.read("OUT.SC8"), screen);
     EXPECT_EQ(directory.entries(), (std::vector<std::string>{"OUT.SC8", "PIC.BMP", "PIC.SC8"}));
+}
+
+// The standard output, written where it stands: after what the shell or an earlier command wrote
+// there, and in append mode at the end; with /D1 the progress goes to standard error instead.
+TEST(StandardOutput, IsWrittenAsTheDescriptorItIs)
+{
+    const Bytes screen = screenFileOfBmpPicture();
+    const Bytes preview = previewOfBmpPicture();
+    const auto after = [](std::string_view before, const Bytes& written) {
+        Bytes bytes = bytesOf(before);
+        bytes.insert(bytes.end(), written.begin(), written.end());
+        return bytes;
+    };
+    const std::pair<std::string, Bytes> cases[] = {
+        {"printf 'notes\\n' > OUT; kavrilo PIC.BMP /dev/stdout >> OUT", after("notes\n", screen)},
+        {"{ echo a; kavrilo PIC.BMP /dev/stdout; } > OUT", after("a\n", screen)},
+        {"{ echo a; kavrilo PIC.BMP /dev/fd/1; } > OUT", after("a\n", screen)},
+        {"{ echo a; kavrilo PIC.BMP /proc/self/fd/1; } > OUT", after("a\n", screen)},
+        {"kavrilo /D1 PIC.BMP /dev/stdout 2> /dev/null | cat > OUT", screen},
+        {"{ echo a; kavrilo /D1 PIC.BMP /dev/stdout 2> /dev/null; } > OUT", after("a\n", screen)},
+        // Not a name of the standard output, but the pipe that it is.
+        {"kavrilo /D1 PIC.BMP /dev/fd/3 3>&1 2> /dev/null | cat > OUT", screen},
+        {"printf 'notes\\n' > OUT; kavrilo-view PIC.SC8 /dev/stdout >> OUT", after("notes\n", preview)},
+        {"{ echo a; kavrilo-view PIC.SC8 /dev/stdout; } > OUT", after("a\n", preview)},
+    };
+    for (const auto& [command, expected] : cases) {
+        TemporaryDirectory directory;
+        directory.write("PIC.BMP", bmpPicture());
+        directory.write("PIC.SC8", screen);
+        const ProgramResult result = typed(directory, command);
+        EXPECT_EQ(result.status, 0) << command << ": " << result.output;
+        EXPECT_EQ(directory.read("OUT"), expected) << command;
+        EXPECT_EQ(directory.entries(), (std::vector<std::string>{"OUT", "PIC.BMP", "PIC.SC8"})) << command;
+    }
+
+    TemporaryDirectory directory;
+    directory.write("PIC.BMP", bmpPicture());
+    std::string progress;
+    for (int line = 1; line <= 8; ++line) {
+        progress += progressText(line, 8);
+    }
+    const ProgramResult result = typed(directory, "kavrilo /D1 PIC.BMP /dev/stdout 2>&1 > /dev/null");
+    EXPECT_EQ(result.output, progress);
+}
+
+// A file system without modes (FAT) refuses to set them: the file is written without them, as cp
+// writes it; any other failure of the call fails the run and keeps the old file. (EOPNOTSUPP is
+// ENOTSUP on Linux.)
+TEST(Replacing, TakesAModeThatTheFileSystemRefusesForAModeNotKept)
+{
+    const Bytes screen = screenFileOfBmpPicture();
+    const std::pair<int, bool> cases[] = {{EPERM, true}, {ENOTSUP, true}, {EIO, false}};
+    for (const auto& [error, written] : cases) {
+        TemporaryDirectory directory;
+        directory.write("PIC.BMP", bmpPicture());
+        directory.write("PIC.SC8", Bytes(screen.begin(), screen.begin() + 100));
+        const Snapshot before = snapshot(directory);
+        const ProgramResult result = run(KAVRILO_EXECUTABLE, directory, {"PIC.BMP"}, {.modeChangeRefused = error});
+        if (written) {
+            EXPECT_EQ(result.status, 0) << error << ": " << result.output;
+            EXPECT_EQ(directory.read("PIC.SC8"), screen) << error;
+        } else {
+            EXPECT_EQ(result.output, "File write error.\n") << error;
+            EXPECT_EQ(snapshot(directory), before) << error;
+        }
+        EXPECT_EQ(directory.entries(), (std::vector<std::string>{"PIC.BMP", "PIC.SC8"})) << error;
+    }
 }
 
 // 16383 x 8192 pixels at 8 bits in runs of 255: a conversion of a good part of a second from a
@@ -387,7 +490,7 @@ TEST(Death, BySigkillAtAnyMomentLeavesTheDirectoryAsItWasOrTheCompleteOutput)
         TemporaryDirectory directory;
         std::filesystem::copy_file(reference.path() / "PIC.BMP", directory.path() / "PIC.BMP");
         if (trial % 2 == 1) {
-            directory.write("PIC.SC8", bytesOf("an earlier output"));
+            directory.write("PIC.SC8", earlierScreenFile(300));
         }
         const Snapshot before = snapshot(directory);
         const std::chrono::microseconds delay(moment(random));

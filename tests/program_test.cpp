@@ -225,7 +225,7 @@ TEST(Program, AFailedWriteKeepsThePreviousFileAndLeavesNoStrayFile)
 {
     TemporaryDirectory directory;
     directory.write("PIC.BMP", BmpBuilder(16, 212, 24).bytes());
-    const std::vector<std::uint8_t> previous{1, 2, 3, 4};
+    const std::vector<std::uint8_t> previous{0xFE, 2, 3, 4};
     directory.write("PIC.SC8", previous);
     ProgramOptions nearlyFullDisk;
     nearlyFullDisk.fileSizeLimit = 30000;  // the screen file needs 54,279 bytes

@@ -97,14 +97,14 @@ TEST_P(SafeOutputFileWith, ReplacesAnExistingFileWholeWithItsPermissionBits)
 
 TEST_P(SafeOutputFileWith, ShowsTheStartOfTheFileThatItWouldReplace)
 {
-    Bytes long40(40);
-    for (std::size_t index = 0; index < long40.size(); ++index) {
-        long40[index] = static_cast<std::uint8_t>(index + 1);
+    Bytes longer(SafeOutputFile::START_BYTES + 24);
+    for (std::size_t index = 0; index < longer.size(); ++index) {
+        longer[index] = static_cast<std::uint8_t>(index + 1);
     }
     const std::pair<Bytes, Bytes> cases[] = {
         {{}, {}},
         {{5, 6, 7}, {5, 6, 7}},
-        {long40, Bytes(long40.begin(), long40.begin() + SafeOutputFile::START_BYTES)},
+        {longer, Bytes(longer.begin(), longer.begin() + SafeOutputFile::START_BYTES)},
     };
     for (const auto& [existing, start] : cases) {
         TemporaryDirectory directory;

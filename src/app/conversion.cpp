@@ -17,10 +17,11 @@
 
 namespace kavrilo {
 
-Conversion::Conversion(const Settings& settings, const Picture& picture, const ScalePlan& plan)
+Conversion::Conversion(const Settings& settings, const Picture& picture, const ScalePlan& plan, std::FILE* progress)
     : settings_(settings),
       picture_(picture),
       plan_(plan),
+      progress_(progress),
       accumulator_(picture, plan),
       rowBuffer_(std::max(ROW_BUFFER_SIZE, plan.readBytes))
 {
@@ -139,7 +140,7 @@ void Conversion::writeLine(std::uint16_t lineIndex, AccumulatorRow& cells, std::
 void Conversion::showProgress(std::uint16_t lineIndex) const
 {
     if (settings_.showProgress == 1) {
-        std::fputs(progressText(lineIndex + 1, plan_.outLines).c_str(), stdout);
+        std::fputs(progressText(lineIndex + 1, plan_.outLines).c_str(), progress_);
     }
 }
 

@@ -21,13 +21,15 @@
 #include "resample/scale_plan.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 namespace kavrilo {
 
 class Conversion {
 public:
-    Conversion(const Settings& settings, const Picture& picture, const ScalePlan& plan);
+    // The progress lines of /D1 go to progress.
+    Conversion(const Settings& settings, const Picture& picture, const ScalePlan& plan, std::FILE* progress = stdout);
 
     // Appends the body to file: the outLines lines, or for a screen encoded whole its whole body;
     // with showProgress 1 prints a progress line after each line, which overwrites the one before.
@@ -55,6 +57,7 @@ private:
     const Settings& settings_;
     const Picture& picture_;
     const ScalePlan& plan_;
+    std::FILE* progress_;
     FastRowAccumulator accumulator_;
     std::vector<std::uint8_t> rowBuffer_;
     AccumulatorRow cells_;

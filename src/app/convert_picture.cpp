@@ -8,15 +8,12 @@
 #include "core/screen_layout.h"
 #include "io/interrupt_cleanup.h"
 #include "io/safe_output_file.h"
-#include "picture/picture_signatures.h"
 
 #include <cstdio>
 
 namespace kavrilo {
 
 namespace {
-
-static_assert(SafeOutputFile::START_BYTES >= PICTURE_SIGNATURE_BYTES);
 
 // Made only now that the whole screen file is in memory, so the output exists for the moment of
 // its writing alone.
@@ -30,8 +27,11 @@ void writeScreenFile(const std::string& outputName, std::span<const std::uint8_t
     if (!output) {
         fail(Message::FileWriteError);
     }
-    if (pictureFormOf(output->replacedStart()) != PictureForm::Unknown) {
-        fail(Message::OutputIsPicture);
+    // Only a file that this program could have written is replaced, a BSAVE file (one of another
+    // program cannot be told from ours), and an empty one, which holds nothing to lose.
+    const std::span<const std::uint8_t> replaced = output->replacedStart();
+    if (!replaced.empty() && replaced[0] != BSAVE_TYPE) {
+        fail(Message::OutputNotScreenFile);
     }
     if (!output->commit(screenFile)) {
         fail(Message::FileWriteError);
@@ -48,7 +48,10 @@ void convertFile(const Settings& settings)
     if (input->isSameFileAs(settings.outputName)) {
         fail(Message::OutputIsInput);
     }
-    writeScreenFile(settings.outputName, convertPicture(settings, picture));
+    // A screen file written to a stream, standard output above all, is exactly the file: the
+    // progress goes beside it.
+    std::FILE* progress = SafeOutputFile::writesAsAStream(settings.outputName) ? stderr : stdout;
+    writeScreenFile(settings.outputName, convertPicture(settings, picture, progress));
 }
 
 void print(const std::string& line)
@@ -75,14 +78,14 @@ PreparedPicture::PreparedPicture(const Settings& settings, ByteSource& input)
     reader_->prepareRows(plan_.readBytes);
 }
 
-std::vector<std::uint8_t> convertPicture(const Settings& settings, PreparedPicture& picture)
+std::vector<std::uint8_t> convertPicture(const Settings& settings, PreparedPicture& picture, std::FILE* progress)
 {
     const ScalePlan& plan = picture.plan();
     const std::uint16_t endAddress = endAddressOf(settings.screenWritten(), plan.outLines);
     const auto header = bsaveHeader(endAddress);
     std::vector<std::uint8_t> file(header.begin(), header.end());
     file.reserve(BSAVE_HEADER_BYTES + std::size_t{endAddress} + 1);
-    Conversion(settings, picture.picture(), plan).convertLines(picture.reader(), file);
+    Conversion(settings, picture.picture(), plan, progress).convertLines(picture.reader(), file);
     return file;
 }
 

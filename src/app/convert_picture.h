@@ -9,6 +9,7 @@
 #include "resample/scale_plan.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -34,10 +35,13 @@ private:
 };
 
 // The screen file: the BSAVE header and the body of the screen written (core/screen_layout.h). A
-// picture whose pixel data proves damaged fails with "File read error." part way through.
-std::vector<std::uint8_t> convertPicture(const Settings& settings, PreparedPicture& picture);
+// picture whose pixel data proves damaged fails with "File read error." part way through. /D1's
+// progress goes to the stream given.
+std::vector<std::uint8_t> convertPicture(const Settings& settings, PreparedPicture& picture,
+                                         std::FILE* progress = stdout);
 
-// The whole program: returns the exit status; every message goes to standard output.
+// The whole program: returns the exit status; every message goes to standard output, and so does
+// /D1's progress unless the screen file goes to a stream (then it goes to standard error).
 int runKavrilo(int argc, const char* const* argv);
 
 }  // namespace kavrilo

@@ -23,7 +23,7 @@ std::string_view messageText(Message message)
     case Message::SizeYIsZero: return "SizeY is zero.";
     case Message::FileWriteError: return "File write error.";
     case Message::OutputIsInput: return "Output file is the input file.";
-    case Message::OutputIsPicture: return "Output file is a picture.";
+    case Message::OutputNotScreenFile: return "Output file exists and is not a screen file.";
     case Message::TooManyFileNames: return "Too many file names.";
     case Message::NotEnoughMemory: return "Not enough memory.";
     case Message::UnknownOption: return "Unknown option";
@@ -49,7 +49,7 @@ std::string_view messageText(Message message)
     case Message::ViewYjkPaletteOnMsx2: return "SCREEN 10 and 11 exist only on the MSX2+";
     case Message::ViewNoPaletteTable: return "the file ends before its palette table";
     case Message::ViewOutputIsInput: return "the output file is the input file";
-    case Message::ViewOutputNotPng: return "the file exists and is not a PNG, so it is not replaced";
+    case Message::ViewOutputNotPreview: return "the file exists and is not a preview of kavrilo-view, so it is not replaced";
     case Message::ViewCannotRead: return "cannot read the file (missing, unreadable or not a regular file)";
     case Message::ViewTruncatedHeader: return "not a BSAVE file: shorter than its 7-byte header";
     case Message::ViewNotBsave: return "not a BSAVE file: the first byte is not 0xFE";

@@ -24,7 +24,7 @@ enum class Message {
     SizeYIsZero,
     FileWriteError,
     OutputIsInput,
-    OutputIsPicture,
+    OutputNotScreenFile,
     TooManyFileNames,
     NotEnoughMemory,
     UnknownOption,         // the argument is its subject
@@ -49,7 +49,7 @@ enum class Message {
     ViewYjkPaletteOnMsx2,
     ViewNoPaletteTable,
     ViewOutputIsInput,
-    ViewOutputNotPng,
+    ViewOutputNotPreview,
     ViewCannotRead,
     ViewTruncatedHeader,
     ViewNotBsave,

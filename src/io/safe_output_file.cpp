@@ -3,9 +3,11 @@
 #include "io/file_name.h"
 #include "io/interrupt_cleanup.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
+#include <iterator>
 #include <optional>
 #include <string_view>
 #include <sys/random.h>
@@ -24,6 +26,22 @@ constexpr int MAX_LINKS_FOLLOWED = 40;
 // drawn again, up to this many times.
 constexpr std::string_view TEMPORARY_PREFIX = ".kavrilo-";
 constexpr int TEMPORARY_NAME_DRAWS = 100;
+
+// The names by which Linux shows a process its own standard output.
+constexpr std::string_view STANDARD_OUTPUT_NAMES[] = {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"};
+
+bool namesStandardOutput(const std::string& path)
+{
+    return std::find(std::begin(STANDARD_OUTPUT_NAMES), std::end(STANDARD_OUTPUT_NAMES), path) !=
+           std::end(STANDARD_OUTPUT_NAMES);
+}
+
+// A file system without permission bits, or one that keeps them fixed (FAT, some FUSE ones),
+// refuses to set them; that is a mode not kept, as cp then keeps none, not a failed write.
+bool modesRefusedByFileSystem(int error)
+{
+    return error == EPERM || error == ENOTSUP || error == EOPNOTSUPP;
+}
 
 // A file descriptor, closed at the end of its scope unless released.
 class Descriptor {
@@ -178,6 +196,17 @@ std::unique_ptr<SafeOutputFile> SafeOutputFile::create(const std::string& target
     prepareInterruptCleanup();
     auto output = std::unique_ptr<SafeOutputFile>(new SafeOutputFile());
 
+    // Written with write(2) on a copy of the descriptor, which shares its offset and its
+    // O_APPEND: following the name would reach the file, which would then be replaced whole.
+    if (namesStandardOutput(targetPath)) {
+        output->way_ = Way::InPlace;
+        output->descriptor_ = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+        if (output->descriptor_ < 0) {
+            return nullptr;
+        }
+        return output;
+    }
+
     struct stat followed {};
     const bool exists = ::stat(targetPath.c_str(), &followed) == 0;
     if (exists && !S_ISREG(followed.st_mode)) {
@@ -249,6 +278,12 @@ std::unique_ptr<SafeOutputFile> SafeOutputFile::create(const std::string& target
         output->descriptor_ = writable.release();
     }
     return output;
+}
+
+bool SafeOutputFile::writesAsAStream(const std::string& targetPath)
+{
+    struct stat target {};
+    return namesStandardOutput(targetPath) || (::stat(targetPath.c_str(), &target) == 0 && !S_ISREG(target.st_mode));
 }
 
 SafeOutputFile::~SafeOutputFile()
@@ -329,7 +364,7 @@ bool SafeOutputFile::keepOwnerAndMode() const
     if (::fchown(descriptor_, owner_, group_) != 0 && ::fchown(descriptor_, static_cast<uid_t>(-1), group_) != 0) {
         // The file stays the user's, in the user's group.
     }
-    return ::fchmod(descriptor_, mode_) == 0;
+    return ::fchmod(descriptor_, mode_) == 0 || modesRefusedByFileSystem(errno);
 }
 
 bool SafeOutputFile::closeDescriptor()

@@ -9,10 +9,14 @@
 //   moment leaves nothing. Where the file system has no unnamed files, a named temporary file is
 //   made at that moment and removed if the run is stopped by a signal.
 // - A replaced file keeps its permission bits, and its owner and group where the process may set
-//   them. One that cannot be opened for writing is not replaced, as cp does not.
+//   them; where the file system refuses modes (FAT), it keeps none, as with cp. One that cannot
+//   be opened for writing is not replaced, as cp does not.
 // - Where no file can be made in the directory but the existing target is writable, the target
-//   is written in place. A target that is not a regular file (a terminal, /dev/null, a pipe,
-//   /dev/stdout) is written in place too, since it cannot be replaced.
+//   is written in place. A target that is not a regular file (a terminal, /dev/null, a pipe, a
+//   FIFO) is written in place too, since it cannot be replaced.
+// - The names of the standard output (/dev/stdout, /dev/fd/1, /proc/self/fd/1) write to
+//   descriptor 1 as it stands, at its offset and in its mode: a file that the shell opened there,
+//   for appending or after other text, keeps what it holds.
 // - Everything is reached relative to the open directory, so a name close to the system's path
 //   limit works as well as any other.
 #pragma once
@@ -33,8 +37,9 @@ public:
     // for, so that this way is tested on every file system.
     enum class Temporary { Unnamed, Named };
 
-    // Enough of a replaced file's start to tell its form by any file signature.
-    static constexpr std::size_t START_BYTES = 16;
+    // Enough of a replaced file's start to tell whether this program wrote it: a screen file by
+    // its first byte, a preview by the PNG chunks up to its mark (view/preview_mark.h).
+    static constexpr std::size_t START_BYTES = 256;
 
     // Finds the file that the name leads to and makes its temporary file; null when the name
     // leads to a directory or into a missing one, when an existing file cannot be opened for
@@ -43,13 +48,17 @@ public:
     static std::unique_ptr<SafeOutputFile> create(const std::string& targetPath,
                                                   Temporary temporary = Temporary::Unnamed);
 
+    // Whether the name stands for a stream, written as it stands: the standard output by one of
+    // its names, or an existing file that is not a regular one (a pipe, a FIFO, a device).
+    static bool writesAsAStream(const std::string& targetPath);
+
     // Removes the temporary file unless commit succeeded.
     ~SafeOutputFile();
     SafeOutputFile(const SafeOutputFile&) = delete;
     SafeOutputFile& operator=(const SafeOutputFile&) = delete;
 
-    // The first bytes (up to START_BYTES) of the regular file that commit would replace; empty
-    // when there is none, or it is empty.
+    // The first bytes (up to START_BYTES) of the regular file that commit would replace or write
+    // over; empty when there is none (a descriptor, a device), or it is empty.
     std::span<const std::uint8_t> replacedStart() const { return std::span(start_).first(startSize_); }
 
     // Writes the whole file and gives it its name; false on any failure, the temporary file then

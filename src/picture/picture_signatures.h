@@ -1,6 +1,6 @@
 // The first bytes by which every picture form that the converter reads is told, whatever the
 // file is called: the converter picks its reader by them (and the BMP reader tests its own
-// with it), and both programs refuse to write over a file that begins like a picture.
+// with it), and the previewer looks for its mark only after the PNG signature.
 //
 //   BMP   "BM"
 //   PNG   89 50 4E 47 0D 0A 1A 0A

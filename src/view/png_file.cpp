@@ -2,11 +2,14 @@
 
 #include "core/failure.h"
 #include "io/safe_output_file.h"
-#include "picture/picture_signatures.h"
+#include "view/preview_mark.h"
 
 #include <png.h>
+#include <utility>
 
 namespace kavrilo {
+
+static_assert(SafeOutputFile::START_BYTES >= PREVIEW_MARK_END);
 
 std::vector<std::uint8_t> encodePng(const RgbPicture& picture)
 {
@@ -23,7 +26,7 @@ std::vector<std::uint8_t> encodePng(const RgbPicture& picture)
         std::vector<std::uint8_t> bytes(size);
         if (png_image_write_to_memory(&image, bytes.data(), &size, 0, picture.samples.data(), rowStride, nullptr) != 0) {
             bytes.resize(size);
-            return bytes;
+            return withPreviewMark(std::move(bytes));
         }
     }
     const std::string reason = image.message;
@@ -39,8 +42,8 @@ void writeFileSafely(const std::string& path, std::span<const std::uint8_t> byte
     }
     // An earlier preview may be replaced, and an empty file, which holds nothing to lose.
     const std::span<const std::uint8_t> replaced = output->replacedStart();
-    if (!replaced.empty() && pictureFormOf(replaced) != PictureForm::Png) {
-        fail(Message::ViewOutputNotPng, path);
+    if (!replaced.empty() && !hasPreviewMark(replaced)) {
+        fail(Message::ViewOutputNotPreview, path);
     }
     if (!output->commit(bytes)) {
         fail(Message::ViewCannotWrite, path);

@@ -193,18 +193,37 @@ std::vector<std::uint8_t> writePng(const PngPicture& picture)
     return out;
 }
 
-std::vector<std::uint8_t> withChunkAfterHeader(std::vector<std::uint8_t> png, const std::string& type,
-                                               const std::vector<std::uint8_t>& data, bool damagedCrc)
+namespace {
+
+// Length, type, data, then the CRC of type and data.
+std::vector<std::uint8_t> pngChunk(const std::string& type, const std::vector<std::uint8_t>& data, bool damagedCrc)
 {
-    // Length, type, data, then the CRC of type and data.
     std::vector<std::uint8_t> chunk(12 + data.size());
     put32be(chunk, 0, static_cast<std::uint32_t>(data.size()));
     std::copy_n(type.begin(), 4, chunk.begin() + 4);
     std::copy(data.begin(), data.end(), chunk.begin() + 8);
     const auto crc = static_cast<std::uint32_t>(crc32(0, chunk.data() + 4, static_cast<uInt>(4 + data.size())));
     put32be(chunk, 8 + data.size(), damagedCrc ? crc ^ 1 : crc);
+    return chunk;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> withChunkAfterHeader(std::vector<std::uint8_t> png, const std::string& type,
+                                               const std::vector<std::uint8_t>& data, bool damagedCrc)
+{
+    const std::vector<std::uint8_t> chunk = pngChunk(type, data, damagedCrc);
     const std::size_t afterHeader = 8 + 12 + 13;
     png.insert(png.begin() + afterHeader, chunk.begin(), chunk.end());
+    return png;
+}
+
+std::vector<std::uint8_t> withChunkBeforeEnd(std::vector<std::uint8_t> png, const std::string& type,
+                                             const std::vector<std::uint8_t>& data)
+{
+    const std::vector<std::uint8_t> chunk = pngChunk(type, data, false);
+    const std::size_t iend = png.size() - 12;  // IEND, with no data, closes every PNG
+    png.insert(png.begin() + static_cast<std::ptrdiff_t>(iend), chunk.begin(), chunk.end());
     return png;
 }
 

@@ -34,6 +34,10 @@ std::vector<std::uint8_t> writePng(const PngPicture& picture);
 std::vector<std::uint8_t> withChunkAfterHeader(std::vector<std::uint8_t> png, const std::string& type,
                                                const std::vector<std::uint8_t>& data, bool damagedCrc);
 
+// Puts a chunk right before IEND, after the pixels.
+std::vector<std::uint8_t> withChunkBeforeEnd(std::vector<std::uint8_t> png, const std::string& type,
+                                             const std::vector<std::uint8_t>& data);
+
 enum class JpegColours {
     Grey,       // samples: one grey value a pixel
     Colour,     // samples: red, green, blue; stored as YCbCr

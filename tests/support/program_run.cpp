@@ -1,6 +1,7 @@
 #include "support/program_run.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -8,12 +9,36 @@
 #include <stdexcept>
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/resource.h>
 #include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace kavrilo {
+
+namespace {
+
+// A seccomp filter that answers fchmod and fchmodat with the errno and lets every other call
+// through, so a test can meet a file system's refusal on any file system. It lasts through
+// execv, and needs no privilege once the process has given up gaining any.
+bool refuseModeChanges(int error)
+{
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fchmod, 1, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fchmodat, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<unsigned>(error) & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+}  // namespace
 
 ProgramResult runProgram(const std::string& executable, const std::vector<std::string>& arguments,
                          const ProgramOptions& options)
@@ -60,6 +85,9 @@ ProgramResult runProgram(const std::string& executable, const std::vector<std::s
             ::setrlimit(RLIMIT_AS, &limit);
         }
         if (options.user && (::setgroups(0, nullptr) != 0 || ::setgid(*options.user) != 0 || ::setuid(*options.user) != 0)) {
+            ::_exit(127);
+        }
+        if (options.modeChangeRefused && !refuseModeChanges(*options.modeChangeRefused)) {
             ::_exit(127);
         }
         std::vector<char*> argv{const_cast<char*>(executable.c_str())};

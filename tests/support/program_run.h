@@ -29,6 +29,9 @@ struct ProgramOptions {
     std::optional<std::uint64_t> addressSpaceLimit{};      // RLIMIT_AS, as `prlimit --as` sets it
     std::optional<uid_t> user{};                           // run as this user, in its group alone
     bool errorsDiscarded = false;                          // standard error to /dev/null
+    // Every change of a file's mode fails with this errno, as on a file system that has no modes
+    // (FAT) or refuses to set them.
+    std::optional<int> modeChangeRefused{};
 };
 
 ProgramResult runProgram(const std::string& executable, const std::vector<std::string>& arguments,

@@ -192,9 +192,10 @@ TEST(LongOptions, ChooseTheScreenAndTheDitherInEitherSpelling)
         {{"--screen", "11", "pic.png"}, Screen::Sc11, 1, Dither::Diffuse, "pic.SCB"},
         {{"--screen", "5", "/Q7", "PIC.BMP"}, Screen::Sc5, 7, Dither::Diffuse, "PIC.SC5"},
         {{"/q9", "--screen=11", "PIC"}, Screen::Sc11, 9, Dither::Diffuse, "PIC.SCB"},
-        // SCREEN 8 and 12 take the /Q given, or their first quality.
-        {{"--screen=8", "PIC.BMP"}, Screen::Sc8, 1, Dither::Diffuse, "PIC.SC8"},
-        {{"--screen", "12", "PIC.BMP"}, Screen::Sc12, 4, Dither::Diffuse, "PIC.SCC"},
+        // SCREEN 8 and 12 take the /Q given, or their quality for photos.
+        {{"--screen=8", "PIC.BMP"}, Screen::Sc8, 7, Dither::Diffuse, "PIC.SC8"},
+        {{"--screen", "12", "PIC.BMP"}, Screen::Sc12, 8, Dither::Diffuse, "PIC.SCC"},
+        {{"--screen", "8", "--dither=none", "PIC.BMP"}, Screen::Sc8, 7, Dither::None, "PIC.SC8"},
         {{"/Q7", "--screen", "8", "PIC.BMP"}, Screen::Sc8, 7, Dither::Diffuse, "PIC.SC8"},
         {{"--screen", "12", "PIC.BMP", "/Q9"}, Screen::Sc12, 9, Dither::Diffuse, "PIC.SCC"},
         {{"/Q5", "/Q3", "--screen=8", "PIC.BMP"}, Screen::Sc8, 3, Dither::Diffuse, "PIC.SC8"},
@@ -202,7 +203,7 @@ TEST(LongOptions, ChooseTheScreenAndTheDitherInEitherSpelling)
         {{"--dither=none", "--screen=5", "PIC.BMP"}, Screen::Sc5, 1, Dither::None, "PIC.SC5"},
         {{"--dither=none", "--dither", "diffuse", "PIC.BMP"}, Screen::Sc8, 1, Dither::Diffuse, "PIC.SC8"},
         {{"--dither", "none", "/Q3", "PIC.BMP"}, Screen::Sc8, 3, Dither::None, "PIC.SC8"},  // and changes nothing
-        {{"--screen=5", "--screen=12", "PIC.BMP"}, Screen::Sc12, 4, Dither::Diffuse, "PIC.SCC"},  // the later one holds
+        {{"--screen=5", "--screen=12", "PIC.BMP"}, Screen::Sc12, 8, Dither::Diffuse, "PIC.SCC"},  // the later one holds
         {{"--screen", "5", "--", "--screen"}, Screen::Sc5, 1, Dither::Diffuse, "--screen.SC5"},
         {{"--screen", "10", "PIC.BMP", "OUT.DAT"}, Screen::Sc10, 1, Dither::Diffuse, "OUT.DAT"},
     };
@@ -344,7 +345,7 @@ TEST(FileNames, MoreThanTwoAreRefused)
 }
 
 // A slash word is a file name when it is longer than an option and names an existing file or
-// lies in an existing directory other than the root.
+// lies, at any depth, under an existing directory other than the root.
 TEST(AbsoluteFileName, IsAnExistingFileOrOneInAnExistingDirectoryOtherThanTheRoot)
 {
     TemporaryDirectory directory;
@@ -359,9 +360,12 @@ TEST(AbsoluteFileName, IsAnExistingFileOrOneInAnExistingDirectoryOtherThanTheRoo
         {base + "/sub.d/x", true},
         {base + "/dangling", true},
         {base + "//pic.png", true},
-        {base + "/missing/x.png", false},    // in no existing directory
-        {base + "/pic.png/x", false},        // "directory" that is a file
-        {"/no-such-directory/x.png", false},
+        {base + "/missing/x.png", true},     // under an existing directory: opening it then fails
+        {base + "/missing/deeper/x.png", true},
+        {base + "/pic.png/x", true},         // "directory" that is a file: likewise
+        {"/tmp/missing/x.SC8", true},
+        {"/no-such-directory/x.png", false},  // under the root alone
+        {"/no-such-directory/deeper/x.png", false},
         {"/tmp", true},
         {"//tmp", true},
         {"/Q10", false},                    // only the root holds it: an option
@@ -375,6 +379,7 @@ TEST(AbsoluteFileName, IsAnExistingFileOrOneInAnExistingDirectoryOtherThanTheRoo
         {"/QA", false},
         {"/Z0", false},
         {"/M2/Q3", false},
+        {"/M2/Q3/Q1", false},
     };
     for (const auto& [argument, isName] : cases) {
         EXPECT_EQ(isAbsoluteFileName(argument), isName) << argument;

@@ -9,6 +9,10 @@
 # byte with a palette that uses every level of every channel, on both machines, and once more
 # with R#8's TP bit set over another backdrop, where colour 0 shows its own palette colour; every
 # SCREEN 10 (J, K) pair under even luminances, with palette pixels at every place of the groups.
+# The border around each picture must show the backdrop: black where R#7 is 0, as the load lines'
+# COLOR ,,0 sets it (so the sample's /M3 files, narrower than the screen, show black beside the
+# picture too, colour 0's palette entry), and with R#7 = 4, BASIC's start-up backdrop, palette
+# colour 4 as the picture shows it.
 # Exits 77 (skipped) where openMSX or python3 is missing (Debian packages: openmsx cbios python3).
 # Usage: emulator_check.sh KAVRILO KAVRILO_VIEW SAMPLE_BMP MSX_SCREENSHOT
 set -euo pipefail
@@ -113,7 +117,7 @@ for case in "${cases[@]}"; do
   [ -z "$transparency" ] || register8=(--backdrop 4 --opaque-colour0)
   "$view" --machine "$machine" "$work/$file" "$work/$file.$machine$transparency.view.png"
   "$screenshot" --mode "$mode" --machine "$machine" "${register8[@]}" --bsave "$work/$file" \
-    "$work/$file.$machine$transparency.emulator.png" &
+    --border "$work/$file.$machine$transparency.border" "$work/$file.$machine$transparency.emulator.png" &
   shots+=($!)
 done
 failed=0
@@ -132,6 +136,7 @@ import rgb_png
 
 WIDTH, HEIGHT, HEADER = 256, 212, 7
 SHOWN = 12  # differing bytes named per case
+PALETTE_TABLES = {".SC5": 0x7680, ".SCA": 0xFA80, ".SCB": 0xFA80}
 
 
 def colour(rows, x, y):
@@ -150,6 +155,20 @@ for case in cases:
         if (width, height) != (WIDTH, HEIGHT):
             sys.exit(f"{file} on {machine}: the {side} picture is {width} x {height}")
     view, emulator = pictures["view"][2], pictures["emulator"][2]
+    # The border shows the backdrop, R#7: with 4 (and TP set) palette colour 4, as the previewer
+    # shows a pixel of colour 4; with 0 black, in every file whose colour 0 is black, as the
+    # converter's are (a crafted palette's own colour 0 tells nothing of the load lines).
+    border = [tuple(map(int, line.split())) for line in open(f"{shots}.border")]
+    table = PALETTE_TABLES.get(file[-4:])
+    backdrop = None
+    if transparency:
+        first4 = next(i for i, byte in enumerate(screen[:WIDTH // 2 * HEIGHT]) if byte >> 4 == 4)
+        backdrop = colour(view, first4 % (WIDTH // 2) * 2, first4 // (WIDTH // 2))
+    elif table is None or screen[table:table + 2] == bytes(2):
+        backdrop = (0, 0, 0)
+    if backdrop is not None and border != [backdrop]:
+        failures += 1
+        print(f"{file} on {machine}: the border shows {border}, not the backdrop {backdrop}")
     differing = [(x, y) for y in range(HEIGHT) if view[y] != emulator[y]
                  for x in range(WIDTH) if colour(view, x, y) != colour(emulator, x, y)]
     if not differing:

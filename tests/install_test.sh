@@ -1,19 +1,23 @@
 #!/usr/bin/env bash
-# Installs into a temporary prefix and checks that exactly the programs, their manual pages and the
+# Builds the programs alone in a tree of its own, as scripts/convert-sample builds them, installs
+# that into a temporary prefix and checks that exactly the programs, their manual pages and the
 # package's changelog and copyright file arrive, that each installed program runs, that each page
 # renders without a warning and names the version, that the documents are what Debian wants, that
-# the Debian package holds the same files, and that lintian, where it is installed, finds nothing
-# in the package to fix.
-# Usage: install_test.sh BUILD_DIR SAMPLE_BMP PROGRAM...
+# the Debian package holds the same files and shows its description as written, and that lintian,
+# where it is installed, finds nothing in the package to fix.
+# Usage: install_test.sh SAMPLE_BMP PROGRAM...
 set -euo pipefail
-build=$1
-sample=$2
-shift 2
+sample=$1
+shift
 programs=("$@")
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# Configured as where only what building needs is installed: without GoogleTest.
+build=$work/build
+cmake -S "$source_dir" -B "$build" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON >/dev/null
+cmake --build "$build" --parallel 4 --target "${programs[@]}" >/dev/null
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 
 package=$(sed -n 's/^CMAKE_PROJECT_NAME:STATIC=//p' "$build/CMakeCache.txt")
@@ -69,6 +73,12 @@ if [ "$packaged" != "$expected" ]; then
   printf 'package files differ:\n%s\nexpected:\n%s\n' "$packaged" "$expected"
   exit 1
 fi
+# The summary, then packaging/description.txt one space in with a blank line as " .", and nothing
+# escaped: CPack's reading of a description file makes an apostrophe "&apos;".
+summary=$(sed -n 's/^CMAKE_PROJECT_DESCRIPTION:STATIC=//p' "$build/CMakeCache.txt")
+description=$(echo "$summary"; sed 's/^$/./; s/^/ /' "$source_dir/packaging/description.txt")
+[ "$(dpkg-deb -f "$deb" Description)" = "$description" ] ||
+  { printf 'the package description is not the one written:\n%s\n' "$(dpkg-deb -f "$deb" Description)"; exit 1; }
 # Every shared library a program links directly must come from a package the .deb depends on.
 depends=$(dpkg-deb -f "$deb" Depends)
 for program in "${programs[@]}"; do

@@ -297,6 +297,27 @@ TEST(Program, AbsolutePathsAreNamesWithOrWithoutTheEndOfOptions)
     EXPECT_EQ(directory.read("new.scr").size(), 7U + 212 * 256);
 }
 
+// The words are names, as their directory above the missing ones exists: the picture's or the
+// output's own error ends the run, and nothing is written.
+TEST(Program, AMissingDirectoryInAnAbsolutePathFailsAsTheFileDoes)
+{
+    TemporaryDirectory directory;
+    const std::string input = directory.write("pic.bmp", BmpBuilder(4, 4, 24).bytes()).string();
+    const std::string missing = (directory.path() / "missing").string();
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{input, missing + "/out.SC8"}, "File write error."},
+        {{"/M3", input, missing + "/deeper/out.SC8"}, "File write error."},
+        {{missing + "/pic.bmp", "out.SC8"}, "File read error."},
+        {{missing + "/pic.bmp"}, "File read error."},
+    };
+    for (const auto& [arguments, message] : cases) {
+        const ProgramResult result = kavrilo(directory, arguments);
+        EXPECT_EQ(result.status, 1) << arguments.back();
+        EXPECT_EQ(result.output, message + "\n") << arguments.back();
+        EXPECT_EQ(directory.entries(), std::vector<std::string>{"pic.bmp"}) << arguments.back();
+    }
+}
+
 TEST(Program, AnyInputNameConverts)
 {
     TemporaryDirectory directory;

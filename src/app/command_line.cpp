@@ -85,7 +85,7 @@ void reconcileScreen(Settings& settings, bool qualityGiven)
     const std::string quality = "/Q" + std::to_string(settings.quality);
     if (screen == Screen::Sc8 || screen == Screen::Sc12) {
         if (!qualityGiven) {
-            settings.quality = screen == Screen::Sc8 ? 1 : 4;
+            settings.quality = screen == Screen::Sc8 ? SCREEN8_PHOTO_QUALITY : SCREEN12_PHOTO_QUALITY;
         } else if (screenOfQuality(settings.quality) != screen) {
             fail(Message::QualityOfOtherScreen, asked, quality);
         }
@@ -203,8 +203,14 @@ bool isAbsoluteFileName(std::string_view argument)
     if (std::filesystem::exists(std::filesystem::symlink_status(argument, ignored))) {
         return true;
     }
-    const std::filesystem::path directory(argument.substr(0, argument.find_last_of('/')));
-    return std::filesystem::is_directory(directory, ignored) && !std::filesystem::equivalent(directory, "/", ignored);
+    // The nearest directory that exists above it, however many levels are missing: so that
+    // /tmp/missing/out.SC8 is a name, whose writing then fails, while an option, or a word whose
+    // first level is missing too, meets only the root.
+    std::filesystem::path directory(argument);
+    do {
+        directory = directory.parent_path();
+    } while (!std::filesystem::is_directory(directory, ignored) && directory != directory.root_path());
+    return !std::filesystem::equivalent(directory, "/", ignored);
 }
 
 }  // namespace kavrilo

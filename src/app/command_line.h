@@ -8,8 +8,9 @@
 // "--help" (or "-h") and "--version" before it ask for their text. One picture and at most one
 // output name.
 //
-// --screen 8 or 12 must agree with the /Q given; without one, SCREEN 8 takes /Q1, as always, and
-// SCREEN 12 /Q4, its first quality. --screen 5, 10 or 11 refuses /Q1 to /Q6.
+// --screen 8 or 12 must agree with the /Q given; without one, each takes the quality that the
+// README recommends for photos, SCREEN 8 /Q7 and SCREEN 12 /Q8 (a run without --screen and /Q
+// keeps /Q1). --screen 5, 10 or 11 refuses /Q1 to /Q6.
 #pragma once
 
 #include "app/settings.h"
@@ -37,9 +38,10 @@ struct Command {
 Command parseCommandLine(int argc, const char* const* argv);
 
 // Whether an argument that begins with a slash is a file name rather than an option: longer than
-// an option's three characters, and either naming an existing file or lying in an existing
-// directory other than the root. So /home/me/pic.png and /tmp/new.SC8 are names, while /Q10 and
-// /M2/Q3 stay bad options.
+// an option's three characters, and either naming an existing file or lying, at any depth, under
+// an existing directory other than the root. So /home/me/pic.png, /tmp/new.SC8 and
+// /tmp/missing/new.SC8 are names (the last one's writing fails), while /Q10, /M2/Q3 and
+// /no-such-directory/x.png stay bad options.
 bool isAbsoluteFileName(std::string_view argument);
 
 }  // namespace kavrilo

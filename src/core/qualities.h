@@ -15,6 +15,9 @@
 namespace kavrilo {
 
 inline constexpr std::uint8_t LAST_QUALITY = 9;
+// The qualities for photos, which --screen 8 and --screen 12 take when no /Q is given.
+inline constexpr std::uint8_t SCREEN8_PHOTO_QUALITY = 7;
+inline constexpr std::uint8_t SCREEN12_PHOTO_QUALITY = 8;
 
 enum class Dither { Diffuse, None };
 

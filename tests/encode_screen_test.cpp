@@ -65,15 +65,20 @@ TEST(Sc5Screen, GreysStayGrey)
     }
 }
 
-// A picture of a few of the colours the screen shows is shown exactly, with diffusion or without:
-// the palette takes those colours, and no move of the search can better them.
-TEST(Sc5Screen, APictureOfFifteenMachineColoursOrFewerIsShownExactly)
+// A picture of fifteen of the colours the screen shows is shown exactly, with diffusion or
+// without: the palette takes those colours and no move of the search can better them. Every
+// entry shows in the picture, the fifteenth too.
+TEST(Sc5Screen, APictureOfFifteenMachineColoursIsShownExactly)
 {
-    const std::array<PaletteLevels, 6> levels = {{{7, 0, 0}, {0, 5, 2}, {1, 1, 6}, {7, 7, 7}, {3, 3, 3}, {0, 0, 0}}};
-    const ScreenAverages blocks = pictureOf(40, 30, [&](int x, int y) {
-        return paletteColour(levels[static_cast<std::size_t>((x / 7 + y / 5) % 6)], Machine::Msx2);
+    const std::array<PaletteLevels, PICTURE_COLOURS> levels = {{
+        {7, 0, 0}, {0, 5, 2}, {1, 1, 6}, {7, 7, 7}, {3, 3, 3}, {0, 0, 0}, {6, 6, 0}, {0, 6, 6},
+        {5, 0, 5}, {2, 4, 1}, {4, 2, 1}, {1, 2, 4}, {6, 4, 5}, {3, 3, 4}, {7, 5, 3},
+    }};
+    const ScreenAverages blocks = pictureOf(60, 30, [&](int x, int y) {
+        return paletteColour(levels[static_cast<std::size_t>((x / 4 + y / 5) % PICTURE_COLOURS)], Machine::Msx2);
     });
     for (const Dither dither : {Dither::Diffuse, Dither::None}) {
+        SCOPED_TRACE(dither == Dither::None ? "no dither" : "diffused");
         const std::vector<std::uint8_t> body = encodeScreen(Screen::Sc5, dither, blocks, 2);
         const PaletteColours palette = paletteColours(paletteOf(body, Screen::Sc5), Machine::Msx2);
         for (int y = 0; y < blocks.lines(); ++y) {

@@ -150,6 +150,7 @@ std::vector<HostileCase> headerFieldCases()
         {"Width1", with32(p24, WIDTH, 1), pic, converted(8)},  // rows of 4 bytes: 86 bytes read
         {"Width16383", with32(p24, WIDTH, 16383), pic, refused(READ_ERROR)},  // rows of 49152
         {"Width16384", with32(p24, WIDTH, 16384), pic, refused(TOO_LARGE_X)},
+        {"Width16384WholeFile", BmpBuilder(16384, 1, 1).bytes(), {"/M2", "PIC.BMP"}, refused(TOO_LARGE_X)},
         {"Width2pow31", with32(p24, WIDTH, 0x80000000U), pic, refused(TOO_LARGE_X)},
         {"WidthMinus1", with32(p24, WIDTH, 0xFFFFFFFFU), pic, refused(TOO_LARGE_X)},
         // Height.
@@ -307,6 +308,8 @@ std::vector<HostileCase> commandLineCases()
         {"NoExtensionWithOutputName", p24, {"PIC.BM", "OUT.SC8"}, refused(READ_ERROR)},
         {"EmptyInputName", p24, {""}, refused("Bad filename.")},
         {"InputNameEndsInSlash", p24, {"PIC.BMP/"}, refused("Bad filename.")},
+        {"InputIsDirectoryEndingInSlash", p24, {"sub/"}, refused("Bad filename.")},  // "sub" is made a directory
+        {"InputIsDot", p24, {"."}, refused("Bad filename.")},
         {"EmptyOutputName", p24, {"PIC.BMP", ""}, refused(WRITE_ERROR)},
         {"MissingInput", p24, {"NOPE.BMP"}, refused(READ_ERROR)},
         {"InputIsDirectory", p24, {".BMP"}, refused(READ_ERROR)},  // ".BMP" is made a directory
@@ -316,6 +319,7 @@ std::vector<HostileCase> commandLineCases()
         {"OutputIsDirectory", p24, {"PIC.BMP", "."}, refused(WRITE_ERROR)},
         {"OutputIsInput", p24, {"PIC.BMP", "PIC.BMP"}, refused(SAME_FILE)},
         {"OutputIsInputOtherSpelling", p24, {"PIC.BMP", "./PIC.BMP"}, refused(SAME_FILE)},
+        {"OutputIsInputThroughADirectory", p24, {"PIC.BMP", "./sub/../PIC.BMP"}, refused(SAME_FILE)},
         {"RefusedKeepsExistingOutput", with32(p24, WIDTH, 0), {"PIC.BMP"}, refused(X_ZERO), true},
         {"ConvertedReplacesExistingOutput", p24, {"PIC.BMP"}, converted(8), true},
         {"NamedOutput", p24, {"/Q1", "PIC.BMP", "OUT.DAT"}, converted(8, "OUT.DAT")},
@@ -354,6 +358,7 @@ TEST_P(HostileFiles, EndWithTheirMessageOrOneScreenFile)
     TemporaryDirectory directory;
     directory.write("PIC.BMP", hostile.picture);
     std::filesystem::create_directory(directory.path() / ".BMP");
+    std::filesystem::create_directory(directory.path() / "sub");
     ASSERT_EQ(::mkfifo((directory.path() / "PIPE.BMP").c_str(), 0600), 0);
     if (hostile.outputExists) {
         directory.write("PIC.SC8", Bytes{0xFE, 'o', 'l', 'd'});  // an earlier screen file, which may be replaced

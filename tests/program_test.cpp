@@ -4,13 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <random>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include "io/safe_output_file.h"
 
 using namespace kavrilo;
 
@@ -161,51 +156,6 @@ TEST(Program, ShowsProgressWithD1)
     EXPECT_EQ(result.output, "output: 1 / 2 line(s)\n\x1b[1Aoutput: 2 / 2 line(s)\n\x1b[1A");
 }
 
-TEST(Program, RefusalsPrintOneLineEndWithFailureAndTouchNoFile)
-{
-    BmpBuilder builder(8, 8, 8);
-    std::vector<std::uint8_t> truncated = builder.bytes();
-    truncated.pop_back();
-    std::vector<std::uint8_t> tooWide = BmpBuilder(16384, 1, 1).bytes();
-    std::vector<std::uint8_t> shortPalette = builder.bytes();
-    shortPalette.resize(54 + 100);
-
-    struct Case {
-        std::vector<std::uint8_t> file;
-        std::vector<std::string> arguments;
-        std::string message;
-    };
-    const Case cases[] = {
-        {builder.bytes(), {"/Q0", "PIC.BMP"}, "Bad Option '/Q0'."},
-        {builder.bytes(), {"sub/"}, "Bad filename."},
-        {builder.bytes(), {"PIC.BMP", "OUT.SC8", "PIC.BMP"}, "Too many file names."},
-        {builder.bytes(), {"NONE.BMP"}, "File read error."},
-        {builder.bytes(), {"."}, "Bad filename."},
-        {{'B', 'M', 0}, {"PIC.BMP"}, "This is not BMP file."},
-        {truncated, {"PIC.BMP"}, "File read error."},
-        {shortPalette, {"PIC.BMP"}, "File read error."},
-        {tooWide, {"/M2", "PIC.BMP"}, "Too large sizeX."},
-        {builder.bytes(), {"PIC.BMP", "missing/OUT.SC8"}, "File write error."},
-        {builder.bytes(), {"PIC.BMP", "PIC.BMP"}, "Output file is the input file."},
-        {builder.bytes(), {"PIC.BMP", "./sub/../PIC.BMP"}, "Output file is the input file."},
-        {builder.bytes(), {}, ""},  // the usage text
-    };
-    for (const Case& test : cases) {
-        TemporaryDirectory directory;
-        std::filesystem::create_directory(directory.path() / "sub");
-        directory.write("PIC.BMP", test.file);
-        const ProgramResult result = kavrilo(directory, test.arguments);
-        EXPECT_EQ(result.status, 1) << test.message;
-        if (test.message.empty()) {
-            EXPECT_TRUE(result.output.starts_with("BMP -> SC8 (bsave format) converter")) << result.output;
-        } else {
-            EXPECT_EQ(result.output, test.message + "\n");
-        }
-        EXPECT_EQ(directory.entries(), (std::vector<std::string>{"PIC.BMP", "sub"})) << test.message;
-        EXPECT_EQ(directory.read("PIC.BMP"), test.file) << test.message;
-    }
-}
-
 TEST(Program, AnInputNamedLikeItsOutputIsNotOverwritten)
 {
     TemporaryDirectory directory;
@@ -238,30 +188,6 @@ TEST(Program, AFailedWriteKeepsThePreviousFileAndLeavesNoStrayFile)
     const ProgramResult full = kavrilo(directory, {"PIC.BMP", "--", "/dev/full"});
     EXPECT_EQ(full.status, 1);
     EXPECT_EQ(full.output, "File write error.\n");
-}
-
-TEST(Program, AStoppedRunRemovesItsTemporaryFile)
-{
-    // A named temporary file, as a file system without unnamed ones gets it, is removed by the
-    // handler; an unnamed one never shows.
-    for (const auto temporary : {SafeOutputFile::Temporary::Named, SafeOutputFile::Temporary::Unnamed}) {
-        for (const int stopSignal : {SIGINT, SIGTERM, SIGHUP, SIGXCPU}) {
-            TemporaryDirectory directory;
-            const pid_t child = ::fork();
-            if (child == 0) {
-                const auto output = SafeOutputFile::create((directory.path() / "OUT.SC8").string(), temporary);
-                if (!output || directory.entries().size() != (temporary == SafeOutputFile::Temporary::Named ? 1U : 0U)) {
-                    ::_exit(1);
-                }
-                ::raise(stopSignal);
-                ::_exit(0);
-            }
-            int status = 0;
-            ::waitpid(child, &status, 0);
-            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == stopSignal) << stopSignal;
-            EXPECT_TRUE(directory.entries().empty()) << stopSignal;
-        }
-    }
 }
 
 TEST(Program, HelpAndVersionSucceed)

@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace kavrilo;
@@ -223,6 +226,30 @@ TEST(SafeOutputFile, ReportsWhatCannotBeWritten)
     EXPECT_EQ(outcomeOf("/dev/null"), Outcome::Written);  // a device is written in place, not replaced
     EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
     EXPECT_EQ(snapshot(directory), before);
+}
+
+TEST(SafeOutputFile, AStoppedRunRemovesItsTemporaryFile)
+{
+    // A named temporary file, as a file system without unnamed ones gets it, is removed by the
+    // handler; an unnamed one never shows.
+    for (const auto temporary : {SafeOutputFile::Temporary::Named, SafeOutputFile::Temporary::Unnamed}) {
+        for (const int stopSignal : {SIGINT, SIGTERM, SIGHUP, SIGXCPU}) {
+            TemporaryDirectory directory;
+            const pid_t child = ::fork();
+            if (child == 0) {
+                const auto output = SafeOutputFile::create((directory.path() / "OUT.SC8").string(), temporary);
+                if (!output || directory.entries().size() != (temporary == SafeOutputFile::Temporary::Named ? 1U : 0U)) {
+                    ::_exit(1);
+                }
+                ::raise(stopSignal);
+                ::_exit(0);
+            }
+            int status = 0;
+            ::waitpid(child, &status, 0);
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == stopSignal) << stopSignal;
+            EXPECT_TRUE(directory.entries().empty()) << stopSignal;
+        }
+    }
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ private:
     };
 
     std::uint16_t outWidth_;
-    std::array<Share, 8> shares_;  // the first count_ in use
+    std::array<Share, 8> shares_{};  // the first count_ in use (cleared: GCC cannot see that no other is read)
     std::size_t count_ = 0;
 };
 

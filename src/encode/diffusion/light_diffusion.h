@@ -1,6 +1,6 @@
 // Error diffusion in linear light toward a set of colours as the machine shows them, line by line:
 // /Q7 toward the 256 SCREEN 8 colours (encode/line/sc8_machine_diffusion.h), SCREEN 5 toward the 15
-// colours of its palette (encode/screen/sc5_palette_diffusion.h).
+// colours of its palette (encode/screen/sc5_screen.h).
 //
 // Lines are scanned serpentine: lines of parity 0 left to right, of parity 1 right to left.
 // For each pixel:

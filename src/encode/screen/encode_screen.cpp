@@ -3,7 +3,7 @@
 #include "core/failure.h"
 #include "core/palette_table.h"
 #include "encode/screen/sc10_palette_groups.h"
-#include "encode/screen/sc5_palette_diffusion.h"
+#include "encode/screen/sc5_screen.h"
 #include "threads/worker_pool.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 // encodeScreen: the single entry of the screens whose palette is chosen for each picture, SCREEN 5
-// (encode/screen/sc5_palette_diffusion.h) and SCREEN 10 and 11 (encode/screen/sc10_palette_groups.h, one bitmap
+// (encode/screen/sc5_screen.h) and SCREEN 10 and 11 (encode/screen/sc10_palette_groups.h, one bitmap
 // for both): they must see the averages of the whole picture before they can encode any pixel,
 // and give the whole body of the file at once.
 #pragma once

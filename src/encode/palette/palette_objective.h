@@ -1,0 +1,61 @@
+// PaletteObjective: what a palette costs a region of the picture as it is finally shown, diffused
+// and seen from a little distance:
+//   the region diffused with the palette (encode/diffusion/region_diffusion.h), then
+//   the mean over the samples of dE76(blur(shown), blur(picture)) + 0.2 x MSE / 100,
+// blur = perception/sampled_blur.h in linear light, samples every 2nd pixel of every 2nd line;
+// dE76 = the distance in CIELAB (TabledLab); MSE = the mean squared difference of the unblurred
+// 8-bit samples, the noise of the dither, which a search would otherwise buy blurred error with.
+// Measured on the photos of bench/quality, SCREEN 5's search without the noise term gives blurred
+// CIEDE2000 1.45 for 1.55, but PSNR 20.4 dB for 22.0.
+//
+// One objective owns its working buffers: a search keeps one for each thread.
+#pragma once
+
+#include "encode/diffusion/carried_error.h"
+#include "encode/diffusion/light_diffusion.h"
+#include "encode/diffusion/region_diffusion.h"
+#include "perception/colour_space.h"
+#include "perception/sampled_blur.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace kavrilo {
+
+class PaletteObjective {
+public:
+    PaletteObjective(const PictureRegion& region, const LightDiffusion& how);
+
+    double operator()(std::span<const int> codes);
+
+private:
+    struct Planes {
+        std::vector<float> red;
+        std::vector<float> green;
+        std::vector<float> blue;
+
+        explicit Planes(std::size_t size) : red(size), green(size), blue(size) {}
+
+        void set(std::size_t i, const FloatColour& colour)
+        {
+            red[i] = colour.red;
+            green[i] = colour.green;
+            blue[i] = colour.blue;
+        }
+    };
+
+    std::vector<FloatLab> blurredLab(const Planes& light);
+
+    const PictureRegion& region_;
+    LightDiffusion how_;
+    SampledBlur blur_;
+    CarriedError carry_;
+    std::vector<std::uint8_t> chosen_;
+    Planes shown_;
+    Planes blurred_;
+    std::vector<FloatLab> blurredPicture_;
+};
+
+}  // namespace kavrilo

@@ -1,0 +1,55 @@
+#include "encode/screen/sc5_screen.h"
+
+#include "core/sc5_byte.h"
+#include "encode/diffusion/carried_error.h"
+#include "encode/diffusion/light_diffusion.h"
+#include "encode/diffusion/region_diffusion.h"
+#include "encode/palette/msx2_colours.h"
+#include "encode/palette/palette_lookup.h"
+#include "encode/palette/palette_search.h"
+#include "encode/palette/palette_start.h"
+
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+namespace kavrilo {
+
+namespace {
+
+constexpr float DIFFUSED_PART = 0.9f;
+
+}  // namespace
+
+ScreenPalette encodeSc5Screen(const ScreenAverages& averages, Dither dither, WorkerPool& pool,
+                              std::span<std::uint8_t> bitmap)
+{
+    const LightDiffusion how{DIFFUSED_PART, dither == Dither::Diffuse};
+    const PictureRegion searched(averages, searchedLines(averages.lines()));
+    const PaletteCodes codes = searchedPalette(searched, startingPalette(averages, PICTURE_COLOURS), how, pool);
+
+    std::vector<std::uint16_t> everyLine(averages.lines());
+    for (std::uint16_t y = 0; y < averages.lines(); ++y) {
+        everyLine[y] = y;
+    }
+    const PictureRegion picture(averages, std::move(everyLine));
+    std::vector<std::uint8_t> chosen(picture.pixels());
+    CarriedError carry;
+    picture.diffuse(PaletteLookup(codes), how, carry, chosen);
+
+    const std::size_t width = averages.width();
+    for (std::size_t y = 0; y < averages.lines(); ++y) {
+        const std::uint8_t* line = chosen.data() + y * width;
+        for (std::size_t x = 0; x < width; x += SC5_PIXELS_PER_BYTE) {
+            const auto right = static_cast<std::uint8_t>(x + 1 < width ? line[x + 1] + 1 : 0);
+            bitmap[y * SC5_LINE_BYTES + x / SC5_PIXELS_PER_BYTE] = packSc5Pair(static_cast<std::uint8_t>(line[x] + 1), right);
+        }
+    }
+    ScreenPalette palette{};  // colour 0 black
+    for (std::size_t c = 0; c < PICTURE_COLOURS; ++c) {
+        palette[c + 1] = levelsOfCode(codes[c]);
+    }
+    return palette;
+}
+
+}  // namespace kavrilo

@@ -1,0 +1,35 @@
+// SCREEN 5: 15 colours chosen for each picture from the 512 that an MSX2 shows (three 3-bit
+// levels, core/palette_table.h), and error diffusion in linear light toward them
+// (encode/diffusion/light_diffusion.h, 9/10 of the error passed on). Colour 0 shows the backdrop,
+// so the picture uses colours 1 to 15, and colour 0's entry is black.
+//
+// The palette is chosen for the picture as it is finally shown, diffused and seen from a little
+// distance, by the stages of encode/palette/:
+// 1. the start: palette_start.h, 15 entries;
+// 2. the search under the objective (palette_objective.h) on the search's bands of lines,
+//    palette_search.h;
+// 3. the file: the whole picture diffused with the final palette (encode/diffusion/region_diffusion.h).
+// Measured on the photos of bench/quality (blurred CIEDE2000 / PSNR): 1.55 / 22.0 dB; the start
+// alone 2.12 / 22.2; all of the error passed on 1.62 / 21.3 (and flat greys keep their mean
+// exactly, where 9/10 shows the darkest a little darker, level 5 as 3.6).
+//
+// With Dither::None every pixel is the palette colour nearest to its average, and the search
+// scores the palettes so.
+#pragma once
+
+#include "core/palette_table.h"
+#include "core/qualities.h"
+#include "encode/screen/screen_averages.h"
+#include "threads/worker_pool.h"
+
+#include <cstdint>
+#include <span>
+
+namespace kavrilo {
+
+// Writes the picture's pixels into bitmap, the start of the file's body (core/screen_layout.h),
+// which holds zeros (colour 0) beyond the picture's width and lines; returns the palette.
+ScreenPalette encodeSc5Screen(const ScreenAverages& averages, Dither dither, WorkerPool& pool,
+                              std::span<std::uint8_t> bitmap);
+
+}  // namespace kavrilo

@@ -135,6 +135,15 @@ TEST(WebpMemory, APictureWhoseDecoderNeedsMoreThanTheCeilingIsRefusedBeforeDecod
     EXPECT_EQ(messageOf(withLosslessWebpSizes(small, 9000, 9000)), "File read error.");  // 567 MB
 }
 
+TEST(WebpMemory, TheTablesOfALosslessPictureCountTowardTheCeiling)
+{
+    // 1024 x 1024 black pixels in 65536 blocks of 4 x 4, with a colour cache of 2048 entries: with
+    // a group of prefix codes for every block, 290 KB of bitstream for which libwebp would build
+    // 1.3 GB of tables, refused before anything is decoded; with 256 groups, 5 MB, converted.
+    EXPECT_EQ(messageOf(losslessWebpWithGroups(1024, 1024, 65536, 11)), "Not enough memory.");
+    expectTwins(losslessWebpWithGroups(1024, 1024, 256, 11), BmpBuilder(1024, 1024, 24).bytes());
+}
+
 TEST(DamagedWebp, IsAReadError)
 {
     const Bytes lossy = writeWebp(makeWebp(40, 24, false, false));

@@ -256,6 +256,98 @@ TEST(DamagedInput, EndsWithOneLineAndLeavesNoFile)
     }
 }
 
+// A PNG, a sequential JPEG and a GIF of 600 rows, of which /M1 reads the top 213: the end of the
+// file (of a GIF's first frame) is tested all the same, while the rows below the screen are not
+// decoded.
+Bytes tallPng()
+{
+    return pngTwins(40, 600).picture;
+}
+
+GifPicture tallGif(std::size_t frames)
+{
+    GifPicture gif{40, 600, {Colour{}, Colour{200, 10, 10}}, {}};
+    for (std::size_t frame = 0; frame < frames; ++frame) {
+        Bytes indexes(40 * 600);
+        for (std::size_t i = 0; i < indexes.size(); ++i) {
+            indexes[i] = static_cast<std::uint8_t>((i * 7 + i / 40 * 3 + frame) % 5 == 0);
+        }
+        gif.frames.push_back(GifFrame{0, 0, 40, 600, false, {}, -1, indexes});
+    }
+    return gif;
+}
+
+Bytes tallJpeg()
+{
+    return writeJpeg(JpegPicture{40, 600, JpegColours::Colour, false, 90, rgbSamples(40, 600)});
+}
+
+Bytes cutTo(const Bytes& bytes, std::size_t size)
+{
+    return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
+}
+
+Bytes appended(Bytes bytes, const Bytes& more)
+{
+    bytes.insert(bytes.end(), more.begin(), more.end());
+    return bytes;
+}
+
+TEST(CutOffInput, IsRefusedInEveryModeThoughOneToOneReadsOnlyTheTopRows)
+{
+    const Bytes png = tallPng();
+    const Bytes jpeg = tallJpeg();
+    const Bytes gif = writeGif(tallGif(1));
+    Bytes lastPixelsDamaged = png;
+    lastPixelsDamaged[png.size() - 12 - 6] ^= 0x01;  // in the last IDAT chunk, so that its CRC is wrong
+    const Bytes textCutShort = cutTo(withChunkBeforeEnd(png, "tEXt", Bytes(100, 'a'), false), png.size() + 40);
+    Bytes commentCutShort = cutTo(jpeg, jpeg.size() - 2);
+    commentCutShort.insert(commentCutShort.end(), {0xFF, 0xFE, 0x00, 0x10, 'a'});
+    const std::vector<std::pair<const char*, Bytes>> cases{
+        {"png cut at 60 %", cutTo(png, png.size() * 6 / 10)},
+        {"png without IEND", cutTo(png, png.size() - 12)},
+        {"png cut inside IEND's CRC", cutTo(png, png.size() - 2)},
+        {"png with its last pixels' CRC wrong", lastPixelsDamaged},
+        {"png cut inside a chunk after the pixels", textCutShort},
+        {"jpeg cut at 60 %", cutTo(jpeg, jpeg.size() * 6 / 10)},
+        {"jpeg without its end marker", cutTo(jpeg, jpeg.size() - 2)},
+        {"jpeg cut inside a segment after the pixels", commentCutShort},
+        {"gif cut at 60 %", cutTo(gif, gif.size() * 6 / 10)},
+        {"gif cut before the block that ends the frame", cutTo(gif, gif.size() - 2)},
+    };
+    for (const auto& [what, bytes] : cases) {
+        for (const std::uint8_t mode : {1, 2}) {
+            EXPECT_EQ(messageOf(bytes, mode), "File read error.") << what << ", /M" << int{mode};
+        }
+    }
+}
+
+TEST(CutOffInput, BytesAfterTheEndAndChunksAfterThePixelsChangeNothing)
+{
+    const Bytes png = tallPng();
+    const Bytes jpeg = tallJpeg();
+    const Bytes gif = writeGif(tallGif(1));
+    const Bytes twoFrames = writeGif(tallGif(2));
+    const Bytes frameChunks = withChunkBeforeEnd(withChunkBeforeEnd(png, "fcTL", Bytes(26, 1), false), "fdAT", Bytes(5000, 7), false);
+    const std::vector<std::tuple<const char*, Bytes, const Bytes*>> cases{
+        {"png and bytes after IEND", appended(png, Bytes(300, 0xAB)), &png},
+        {"png and a second png", appended(png, png), &png},
+        {"png with animation frames after the pixels", frameChunks, &png},
+        {"png with a damaged text after the pixels", withChunkBeforeEnd(png, "tEXt", Bytes(9, 'a'), true), &png},
+        {"jpeg and bytes after its end marker", appended(jpeg, Bytes(300, 0xFF)), &jpeg},
+        {"jpeg and a second jpeg", appended(jpeg, jpeg), &jpeg},
+        {"gif and bytes after its end", appended(gif, Bytes(300, 0x21)), &gif},
+        {"gif cut inside its second frame", cutTo(twoFrames, twoFrames.size() - 100), &gif},
+    };
+    for (const auto& [what, bytes, whole] : cases) {
+        for (const std::uint8_t mode : {1, 2}) {
+            const Converted converted = convertToScreenFile(conversionSettings(mode), bytes);
+            EXPECT_EQ(converted.message, "") << what << ", /M" << int{mode};
+            EXPECT_TRUE(converted.file == convertToScreenFile(conversionSettings(mode), *whole).file) << what;
+        }
+    }
+}
+
 TEST(LibraryWarnings, NeverReachTheConsole)
 {
     // Both pictures make their library warn: an ancillary chunk with a wrong CRC, and bytes

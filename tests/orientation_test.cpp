@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace kavrilo;
@@ -205,4 +206,40 @@ TEST(Orientation, OnlyTheFirstExifBlockOfAJpegCounts)
     Bytes afterXmp = withJpegExif(plain, exifBlock(8));
     afterXmp.insert(afterXmp.begin() + 2, xmp.begin(), xmp.end());
     expectTwins(afterXmp, uprightTwin(coloursOf(decodeJpeg(plain)), 13, 7, 8));
+}
+
+TEST(Orientation, OnlyTheFirstWholeExifChunkOfAPngBeforeThePixelsCounts)
+{
+    PngPicture picture;
+    picture.width = 13;
+    picture.height = 7;
+    const Bytes samples = rgbSamples(13, 7);
+    picture.samples.assign(samples.begin(), samples.end());
+    const Bytes plain = writePng(picture);
+    const auto turned = [&](std::uint16_t orientation) { return uprightTwin(coloursOf(samples), 13, 7, orientation); };
+    // Chunks are inserted right after the header, so the one inserted last comes first.
+    const auto twoChunks = [&](std::uint16_t first, bool firstDamaged, std::uint16_t second) {
+        return withChunkAfterHeader(withChunkAfterHeader(plain, "eXIf", exifBlock(second), false), "eXIf",
+                                    exifBlock(first), firstDamaged);
+    };
+    Bytes longBlock = exifBlock(6);
+    longBlock.resize(EXIF_BYTES_READ + 1000, 0);
+    // A block whose directory, with the orientation alone, lies right after what is read.
+    Bytes farOrientation{'I', 'I', 42, 0};
+    for (int shift = 0; shift < 32; shift += 8) {
+        farOrientation.push_back(static_cast<std::uint8_t>(EXIF_BYTES_READ >> shift));
+    }
+    farOrientation.resize(EXIF_BYTES_READ, 0);
+    farOrientation.insert(farOrientation.end(), {1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0, 6, 0, 0, 0, 0, 0, 0, 0});
+    const std::vector<std::tuple<const char*, Bytes, std::uint16_t>> cases{
+        {"first of two", twoChunks(6, false, 3), 6},
+        {"first damaged, the second counts", twoChunks(6, true, 3), 3},
+        {"after the pixels", withChunkBeforeEnd(plain, "eXIf", exifBlock(6), false), 1},
+        {"longer than what is read", withChunkAfterHeader(plain, "eXIf", longBlock, false), 6},
+        {"orientation past what is read", withChunkAfterHeader(plain, "eXIf", farOrientation, false), 1},
+    };
+    for (const auto& [what, png, orientation] : cases) {
+        SCOPED_TRACE(what);
+        expectTwins(png, turned(orientation));
+    }
 }

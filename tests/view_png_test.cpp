@@ -58,7 +58,7 @@ TEST(PreviewMark, IsFoundInAChunkBeforeThePixelsAndNowhereElse)
         {"AfterAnotherChunk", withChunkAfterHeader(withChunkAfterHeader(foreign, "tEXt", mark, false), "gAMA",
                                                    {0, 1, 0x86, 0xA0}, false), true},
         {"ForeignPng", foreign, false},
-        {"AfterThePixels", withChunkBeforeEnd(foreign, "tEXt", mark), false},
+        {"AfterThePixels", withChunkBeforeEnd(foreign, "tEXt", mark, false), false},
         {"OtherKeyword", withChunkAfterHeader(foreign, "tEXt", bytesOf("Comment\0kavrilo-view"sv), false), false},
         {"LongerText", withChunkAfterHeader(foreign, "tEXt", bytesOf("Software\0kavrilo-viewer"sv), false), false},
         {"ShorterText", withChunkAfterHeader(foreign, "tEXt", bytesOf("Software\0kavrilo-vie"sv), false), false},

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -133,6 +134,51 @@ TEST(WebpMemory, APictureWhoseDecoderNeedsMoreThanTheCeilingIsRefusedBeforeDecod
     const Bytes small = writeWebp(makeWebp(8, 8, true, false));
     EXPECT_EQ(messageOf(withLosslessWebpSizes(small, 16383, 16383)), "Not enough memory.");
     EXPECT_EQ(messageOf(withLosslessWebpSizes(small, 9000, 9000)), "File read error.");  // 567 MB
+}
+
+// A lossy WebP with alpha whose ALPH chunk holds, as its losslessly coded alpha plane, the image
+// stream of a lossless WebP of the same size (which follows its 5-byte header at byte 25).
+Bytes withAlphaOf(const Bytes& lossyWithAlpha, const Bytes& lossless)
+{
+    constexpr std::size_t RIFF_HEADER = 12;
+    constexpr std::size_t LOSSLESS_STREAM = 25;
+    Bytes alpha{0x01};  // no filter, lossless
+    alpha.insert(alpha.end(), lossless.begin() + LOSSLESS_STREAM, lossless.end());
+    Bytes webp(lossyWithAlpha.begin(), lossyWithAlpha.begin() + RIFF_HEADER);
+    for (std::size_t at = RIFF_HEADER; at + 8 <= lossyWithAlpha.size();) {
+        const std::uint32_t size = lossyWithAlpha[at + 4] | lossyWithAlpha[at + 5] << 8 | lossyWithAlpha[at + 6] << 16 |
+                                   static_cast<std::uint32_t>(lossyWithAlpha[at + 7]) << 24;
+        const std::size_t next = at + 8 + size + (size & 1);
+        if (std::equal(lossyWithAlpha.begin() + static_cast<std::ptrdiff_t>(at), lossyWithAlpha.begin() + static_cast<std::ptrdiff_t>(at) + 4, "ALPH")) {
+            webp.insert(webp.end(), {'A', 'L', 'P', 'H', 0, 0, 0, 0});
+            put32le(webp, webp.size() - 4, static_cast<std::uint32_t>(alpha.size()));
+            webp.insert(webp.end(), alpha.begin(), alpha.end());
+            if (alpha.size() % 2 != 0) {
+                webp.push_back(0);
+            }
+        } else {
+            webp.insert(webp.end(), lossyWithAlpha.begin() + static_cast<std::ptrdiff_t>(at), lossyWithAlpha.begin() + static_cast<std::ptrdiff_t>(next));
+        }
+        at = next;
+    }
+    put32le(webp, 4, static_cast<std::uint32_t>(webp.size() - 8));
+    return webp;
+}
+
+TEST(WebpMemory, TheTablesOfALosslessBitstreamCountTowardTheCeiling)
+{
+    // 1024 x 1024 black pixels in 65536 blocks of 4 x 4, with a colour cache of 2048 entries: with
+    // a group of prefix codes for every block, 290 KB of bitstream for which libwebp would build
+    // 1.3 GB of tables, refused before anything is decoded; with 256 groups, 5 MB, converted. The
+    // same holds for the bitstream of a lossy picture's alpha plane.
+    const Bytes bomb = losslessWebpWithGroups(1024, 1024, 65536, 11);
+    const Bytes fits = losslessWebpWithGroups(1024, 1024, 256, 11);
+    EXPECT_EQ(messageOf(bomb), "Not enough memory.");
+    expectTwins(fits, BmpBuilder(1024, 1024, 24).bytes());
+    const Bytes lossy = writeWebp(makeWebp(1024, 1024, false, true));
+    EXPECT_EQ(messageOf(withAlphaOf(lossy, bomb)), "Not enough memory.");
+    // Its alpha all zero, the picture is black too.
+    expectTwins(withAlphaOf(lossy, fits), BmpBuilder(1024, 1024, 24).bytes());
 }
 
 TEST(DamagedWebp, IsAReadError)

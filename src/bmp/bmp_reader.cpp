@@ -127,9 +127,7 @@ void BmpReader::readSourceRow(std::uint32_t r, std::span<std::uint8_t> rowBuffer
 
 void BmpReader::readStoredRow(std::uint32_t storedRow, std::span<std::uint8_t> bytes)
 {
-    if (input_.readAt(storedRowOffset(image_, storedRow), bytes) != bytes.size()) {
-        fail(Message::FileReadError);
-    }
+    readExactly(input_, storedRowOffset(image_, storedRow), bytes);
 }
 
 void checkPictureComplete(const BmpImage& image, std::uint32_t rowBytes, std::uint64_t fileSize)

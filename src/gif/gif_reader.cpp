@@ -1,6 +1,7 @@
 #include "gif/gif_reader.h"
 
 #include "core/failure.h"
+#include "io/forward_bytes.h"
 #include "picture/picture_limits.h"
 
 #include <algorithm>
@@ -29,6 +30,17 @@ int readGif(GifFileType* gif, GifByteType* bytes, int length)
     return static_cast<int>(got);
 }
 
+// The frame's data, sub-blocks of a length byte and that many bytes from where giflib has read its
+// header to, walked to the empty one that ends them, so that a frame cut short is refused even
+// when the conversion needs only its first rows.
+void testFrameEnd(ByteSource& input, std::uint64_t offset)
+{
+    ForwardBytes bytes(input, offset);
+    for (std::uint8_t length = bytes.next(); length != 0; length = bytes.next()) {
+        bytes.skip(length);
+    }
+}
+
 Message failureOf(int error)
 {
     return error == D_GIF_ERR_NOT_ENOUGH_MEM ? Message::NotEnoughMemory : Message::FileReadError;
@@ -50,6 +62,7 @@ GifReader::GifReader(ByteSource& input) : stream_{input}
         fail(failureOf(error));
     }
     readFirstFrameHeader();
+    testFrameEnd(input, stream_.offset);
 }
 
 void GifReader::check(int result) const

@@ -33,12 +33,13 @@ struct GifFileCloser {
 
 // Streams the rows of the frame, each decoded once, in a few rows of memory; an interlaced
 // frame, whose rows come in four passes, is handed out in runs. Nothing after the first frame is
-// read. A damaged or truncated file ends the run with "File read error.", an allocation that
-// giflib cannot make with "Not enough memory.".
+// read. A damaged or truncated file ends the run with "File read error.", and so does a first
+// frame whose data does not reach its end, found before any row is read, however few rows the
+// conversion uses; an allocation that giflib cannot make ends it with "Not enough memory.".
 class GifReader : public PictureReader {
 public:
-    // Reads the logical screen, the blocks before the first frame and the frame's header, and
-    // tests the sizes.
+    // Reads the logical screen, the blocks before the first frame and the frame's header, tests
+    // the sizes, and walks the frame's data to its end.
     explicit GifReader(ByteSource& input);
 
     const Picture& picture() const override { return picture_; }

@@ -1,5 +1,7 @@
 #include "io/byte_source.h"
 
+#include "core/failure.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -7,6 +9,13 @@
 #include <unistd.h>
 
 namespace kavrilo {
+
+void readExactly(ByteSource& input, std::uint64_t offset, std::span<std::uint8_t> destination)
+{
+    if (input.readAt(offset, destination) != destination.size()) {
+        fail(Message::FileReadError);
+    }
+}
 
 std::size_t MemorySource::readAt(std::uint64_t offset, std::span<std::uint8_t> destination)
 {

@@ -22,6 +22,10 @@ public:
     virtual std::size_t readAt(std::uint64_t offset, std::span<std::uint8_t> destination) = 0;
 };
 
+// Fills the whole destination from offset on; a source that ends before (a file cut off) or a
+// read that fails ends the run with "File read error.".
+void readExactly(ByteSource& input, std::uint64_t offset, std::span<std::uint8_t> destination);
+
 class MemorySource : public ByteSource {
 public:
     explicit MemorySource(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}

@@ -1,6 +1,7 @@
 #include "jpeg/jpeg_reader.h"
 
 #include "core/failure.h"
+#include "jpeg/jpeg_markers.h"
 #include "picture/exif_orientation.h"
 #include "picture/opacity.h"
 #include "picture/picture_limits.h"
@@ -281,6 +282,7 @@ JpegReader::JpegReader(ByteSource& input) : decoder_(std::make_unique<JpegDecode
     if (!isSupported(info.jpeg_color_space)) {
         fail(Message::NotSupportedColorMode);
     }
+    testJpegEnd(input);
     orientation_ = exifOrientation(decoder_->exif());
     setUprightSize(picture_, orientation_, info.image_width, info.image_height);
     picture_.rowForm = RowForm::RedGreenBlue;

@@ -27,14 +27,15 @@ class JpegDecoder;
 // Streams the rows, each decoded once (a progressive picture is gathered whole by libjpeg before
 // its first row, in at most DECODER_MEMORY_CEILING of memory and JPEG_MAX_SCANS scans); the rows of a
 // photo stored turned are handed out as runs of the upright picture. Damaged or truncated data,
-// and too many scans, end the run with "File read error."; so does a damaged end of the file, once
-// the last row has been read. Memory that libjpeg cannot have ends it with "Not enough memory.".
+// and too many scans, end the run with "File read error."; so does a file whose markers do not
+// reach the end-of-image marker, found before anything is decoded (jpeg_markers.h), however few
+// rows the conversion uses. Memory that libjpeg cannot have ends it with "Not enough memory.".
 class JpegReader : public PictureReader {
 public:
-    // Reads the markers up to the first scan. The sizes are tested as soon as libjpeg has read
-    // them (it refuses a zero size itself); a colour space or sample precision that cannot be
-    // decoded to 8-bit colour ends the run with "Not supported color mode.", a damaged header with
-    // "File read error.".
+    // Reads the markers up to the first scan, then walks the rest to the end-of-image marker. The
+    // sizes are tested as soon as libjpeg has read them (it refuses a zero size itself); a colour
+    // space or sample precision that cannot be decoded to 8-bit colour ends the run with "Not
+    // supported color mode.", a damaged header or a missing end with "File read error.".
     explicit JpegReader(ByteSource& input);
     ~JpegReader() override;
     JpegReader(const JpegReader&) = delete;

@@ -12,6 +12,7 @@
 #include "picture/orientation.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -19,6 +20,10 @@ namespace kavrilo {
 
 // What a JPEG's APP1 segment holding EXIF starts with, and some WebP EXIF chunks too.
 inline constexpr std::array<std::uint8_t, 6> EXIF_PREFIX{'E', 'x', 'i', 'f', 0, 0};
+
+// An EXIF block holds its orientation near the start, and a JPEG segment holds at most 65533
+// bytes of it; a longer block (a PNG or WebP chunk) is read no further than this.
+inline constexpr std::size_t EXIF_BYTES_READ = 65536;
 
 // An orientation that the block does not hold, or holds damaged, leaves the picture as stored.
 Orientation exifOrientation(std::span<const std::uint8_t> block);

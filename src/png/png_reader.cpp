@@ -4,6 +4,7 @@
 #include "picture/exif_orientation.h"
 #include "picture/opacity.h"
 #include "picture/picture_limits.h"
+#include "png/png_chunks.h"
 
 #include <algorithm>
 #include <array>
@@ -40,11 +41,10 @@ void readData(png_structp png, png_bytep data, std::size_t length)
     stream->offset += length;
 }
 
-std::uint32_t get32be(const std::uint8_t* bytes)
-{
-    return static_cast<std::uint32_t>(bytes[0]) << 24 | static_cast<std::uint32_t>(bytes[1]) << 16 |
-           static_cast<std::uint32_t>(bytes[2]) << 8 | static_cast<std::uint32_t>(bytes[3]);
-}
+// libpng keeps no ancillary chunk here, and PLTE and tRNS hold at most 768 and 256 bytes; this caps
+// whatever else it would buffer (a chunk that a later libpng reads itself, a decompressed text)
+// at 1 MiB, beyond which it drops the chunk with a warning.
+constexpr png_alloc_size_t CHUNK_BYTES_KEPT = png_alloc_size_t{1} << 20;
 
 // libpng's allocations, its zlib's included, go through these, so that a failed one is told
 // apart from damage: libpng reports both as an error.
@@ -82,10 +82,9 @@ public:
     bool start()
     {
         return guarded([this] {
-            static const png_byte exifChunk[] = "eXIf";
-            // Every ancillary chunk is skipped unread but tRNS, and eXIf for a photo's orientation.
+            // Every ancillary chunk is skipped unread but tRNS; eXIf is the chunk walk's.
             png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
-            png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_AS_DEFAULT, exifChunk, 1);
+            png_set_chunk_malloc_max(png_, CHUNK_BYTES_KEPT);
             png_read_info(png_, info_);
             png_set_expand(png_);    // palette to RGB, grey below 8 bits to 8, tRNS to alpha
             png_set_strip_16(png_);  // the high byte of each 16-bit sample
@@ -94,11 +93,6 @@ public:
             channels_ = png_get_channels(png_, info_);
             rowBytes_ = png_get_rowbytes(png_, info_);
             interlaced_ = png_get_interlace_type(png_, info_) != PNG_INTERLACE_NONE;
-            png_uint_32 exifBytes = 0;
-            png_bytep exif = nullptr;
-            if (png_get_eXIf_1(png_, info_, &exifBytes, &exif) != 0) {
-                exif_ = std::span<const std::uint8_t>(exif, exifBytes);
-            }
         });
     }
 
@@ -117,7 +111,6 @@ public:
     bool interlaced() const { return interlaced_; }
     std::uint32_t channels() const { return channels_; }  // 3, or 4 with alpha
     std::size_t rowBytes() const { return rowBytes_; }
-    std::span<const std::uint8_t> exif() const { return exif_; }
     bool allocationFailed() const { return allocationFailed_; }
 
     void noteFailedAllocation() { allocationFailed_ = true; }
@@ -140,7 +133,6 @@ private:
     bool interlaced_ = false;
     std::uint32_t channels_ = 3;
     std::size_t rowBytes_ = 0;
-    std::span<const std::uint8_t> exif_;  // owned by libpng's info
 };
 
 namespace {
@@ -182,9 +174,10 @@ PngReader::PngReader(ByteSource& input)
     storedSizeX_ = get32be(start.data() + 16);
     storedSizeY_ = get32be(start.data() + 20);
     testPictureSizes(storedSizeX_, storedSizeY_);
+    const PngChunks chunks = walkPngChunks(input);
     decoder_ = std::make_unique<PngDecoder>(input);
     check(decoder_->start());
-    orientation_ = exifOrientation(decoder_->exif());
+    orientation_ = exifOrientation(chunks.exif);
     setUprightSize(picture_, orientation_, storedSizeX_, storedSizeY_);
     picture_.rowForm = RowForm::RedGreenBlue;
     scratch_.resize(decoder_->rowBytes());

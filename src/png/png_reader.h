@@ -20,13 +20,15 @@ class PngDecoder;
 // Streams the rows: each is decoded once, in a few rows of memory. The passes of an interlaced
 // picture, which spread every row over the whole file, are handed out as they come, each pass row
 // a run of every second, fourth or eighth pixel; so are the rows of a picture that its eXIf
-// orientation turns. A damaged or truncated stream ends the run with "File read error."; so does
-// a damaged end of the file, once the last row has been read. An allocation that libpng cannot
-// make ends it with "Not enough memory.".
+// orientation turns. A damaged or truncated stream ends the run with "File read error.", and so
+// does a file whose chunks do not reach IEND whole, found before any row is read (png_chunks.h),
+// however few rows the conversion uses. An allocation that libpng cannot make ends it with "Not
+// enough memory."; an eXIf chunk costs at most EXIF_BYTES_READ, whatever its length.
 class PngReader : public PictureReader {
 public:
-    // The size tests on the IHDR chunk, then libpng's reading of every chunk before the pixels.
-    // A header that libpng refuses ends the run with "File read error.".
+    // The size tests on the IHDR chunk, the walk of every chunk to IEND, then libpng's reading of
+    // the chunks before the pixels. A header that libpng refuses ends the run with "File read
+    // error.".
     explicit PngReader(ByteSource& input);
     ~PngReader() override;
     PngReader(const PngReader&) = delete;

@@ -21,9 +21,7 @@ template <std::size_t N>
 std::array<std::uint8_t, N> readExactly(ByteSource& input, std::uint64_t offset)
 {
     std::array<std::uint8_t, N> bytes{};
-    if (input.readAt(offset, bytes) != N) {
-        fail(Message::FileReadError);
-    }
+    readExactly(input, offset, bytes);
     return bytes;
 }
 
@@ -43,6 +41,7 @@ WebpLayout readWebpLayout(ByteSource& input)
     }
     WebpLayout layout;
     layout.image = ByteRange{0, end};
+    layout.imageChunks = RIFF_HEADER_BYTES;
     bool extended = false;
     bool exifFlagged = false;
     bool frameFound = false;
@@ -70,6 +69,7 @@ WebpLayout readWebpLayout(ByteSource& input)
                                      1 + littleEndian(frame.data() + 6, 3), 1 + littleEndian(frame.data() + 9, 3)};
             if (layout.animated) {
                 layout.image = ByteRange{data + FRAME_HEADER_BYTES, size - FRAME_HEADER_BYTES};
+                layout.imageChunks = 0;
             }
         } else if (isType(header.data(), "EXIF") && layout.exif.size == 0) {
             layout.exif = ByteRange{data, size};
@@ -87,6 +87,22 @@ WebpLayout readWebpLayout(ByteSource& input)
         layout.exif = ByteRange{};  // a simple file holds its picture and nothing else
     }
     return layout;
+}
+
+std::span<const std::uint8_t> chunkData(std::span<const std::uint8_t> chunks, const char* type)
+{
+    for (std::uint64_t at = 0; at <= chunks.size() && chunks.size() - at >= CHUNK_HEADER_BYTES;) {
+        const std::uint64_t data = at + CHUNK_HEADER_BYTES;
+        const std::uint64_t size = littleEndian(chunks.data() + at + 4, 4);
+        if (size > chunks.size() - data) {
+            break;
+        }
+        if (isType(chunks.data() + at, type)) {
+            return chunks.subspan(data, size);
+        }
+        at = data + size + (size & 1);
+    }
+    return {};
 }
 
 }  // namespace kavrilo

@@ -16,6 +16,7 @@
 #include "picture/frame_area.h"
 
 #include <cstdint>
+#include <span>
 
 namespace kavrilo {
 
@@ -28,6 +29,7 @@ struct WebpLayout {
     // What libwebp decodes: the whole file for a still picture, the chunks of the first frame
     // (its "ALPH" and "VP8 ", or "VP8L") for an animation.
     ByteRange image;
+    std::uint64_t imageChunks = 0;  // where the image's chunks start within it
     bool animated = false;
     // An animation's canvas and where its first frame lies on it.
     std::uint32_t canvasWidth = 0;
@@ -40,5 +42,9 @@ struct WebpLayout {
 // the RIFF size or the end of the file, an animation without a frame. The chunks themselves are
 // left to libwebp.
 WebpLayout readWebpLayout(ByteSource& input);
+
+// The data of the first chunk of that type among the chunks that follow one another in `chunks`;
+// empty when there is none, or the chunks end before it.
+std::span<const std::uint8_t> chunkData(std::span<const std::uint8_t> chunks, const char* type);
 
 }  // namespace kavrilo

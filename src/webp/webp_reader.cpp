@@ -4,18 +4,17 @@
 #include "picture/exif_orientation.h"
 #include "picture/opacity.h"
 #include "picture/picture_limits.h"
+#include "webp/lossless_tables.h"
 #include "webp/webp_layout.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include <webp/decode.h>
 
 namespace kavrilo {
 
 namespace {
-
-// An EXIF block holds its orientation near the start; a longer one is read no further.
-constexpr std::uint64_t EXIF_BYTES_READ = 65536;
 
 // libwebp's copy of the pixels as it decodes, in bytes a pixel.
 constexpr std::uint64_t LOSSLESS_WORKING_BYTES = 4;
@@ -24,18 +23,37 @@ constexpr std::uint64_t LOSSY_ALPHA_WORKING_BYTES = 5;
 constexpr std::uint64_t FIXED_WORKING_BYTES = std::uint64_t{16} << 20;
 
 constexpr int FORMAT_LOSSLESS = 2;
+constexpr std::size_t LOSSLESS_HEADER_BYTES = 5;  // signature, sizes, alpha hint and version
+constexpr std::uint8_t ALPHA_COMPRESSION_MASK = 0x03;  // of an ALPH chunk's first byte
+constexpr std::uint8_t ALPHA_LOSSLESS = 1;
 
 std::vector<std::uint8_t> readRange(ByteSource& input, const ByteRange& range)
 {
     std::vector<std::uint8_t> bytes(range.size);
-    if (input.readAt(range.offset, bytes) != bytes.size()) {
-        fail(Message::FileReadError);
-    }
+    readExactly(input, range.offset, bytes);
     return bytes;
 }
 
+// The lossless bitstream of the frame, if it has one: the picture's own, or its alpha plane's.
+std::span<const std::uint8_t> losslessStream(std::span<const std::uint8_t> chunks, const WebPBitstreamFeatures& features)
+{
+    if (features.format == FORMAT_LOSSLESS) {
+        const std::span<const std::uint8_t> picture = chunkData(chunks, "VP8L");
+        if (picture.size() < LOSSLESS_HEADER_BYTES) {
+            fail(Message::FileReadError);
+        }
+        return picture.subspan(LOSSLESS_HEADER_BYTES);
+    }
+    const std::span<const std::uint8_t> alpha = chunkData(chunks, "ALPH");
+    if (features.has_alpha == 0 || alpha.empty() || (alpha[0] & ALPHA_COMPRESSION_MASK) != ALPHA_LOSSLESS) {
+        return {};
+    }
+    return alpha.subspan(1);
+}
+
 // What libwebp and this reader hold while the frame is decoded: the bitstream, the decoded frame,
-// libwebp's own copy of its pixels and its rows and tables.
+// libwebp's own copy of its pixels and its rows and tables; the tables of a lossless bitstream
+// are counted apart.
 std::uint64_t decoderBytes(const WebPBitstreamFeatures& features, std::uint64_t bitstreamBytes)
 {
     const std::uint64_t pixels = std::uint64_t{static_cast<std::uint32_t>(features.width)} *
@@ -72,12 +90,19 @@ WebpReader::WebpReader(ByteSource& input)
     }
     placeFrame(layout, static_cast<std::uint32_t>(features.width), static_cast<std::uint32_t>(features.height));
     testPictureSizes(storedSizeX_, storedSizeY_);
-    if (decoderBytes(features, bitstream_.size()) > DECODER_MEMORY_CEILING) {
+    // The pixels first: a picture refused for its size is refused before its bitstream is read.
+    const std::uint64_t pixelBytes = decoderBytes(features, bitstream_.size());
+    if (pixelBytes > DECODER_MEMORY_CEILING) {
+        fail(Message::NotEnoughMemory);
+    }
+    const std::span<const std::uint8_t> lossless = losslessStream(std::span(bitstream_).subspan(layout.imageChunks), features);
+    const std::uint64_t tableBytes = lossless.empty() ? 0 : losslessTableBytes(lossless, frame_.width, frame_.height);
+    if (pixelBytes + tableBytes > DECODER_MEMORY_CEILING) {
         fail(Message::NotEnoughMemory);
     }
     alpha_ = features.has_alpha != 0;
     if (layout.exif.size != 0) {
-        const ByteRange start{layout.exif.offset, std::min(layout.exif.size, EXIF_BYTES_READ)};
+        const ByteRange start{layout.exif.offset, std::min<std::uint64_t>(layout.exif.size, EXIF_BYTES_READ)};
         orientation_ = exifOrientation(readRange(input, start));
     }
     setUprightSize(picture_, orientation_, storedSizeX_, storedSizeY_);
@@ -120,9 +145,12 @@ void WebpReader::prepareRows(std::uint32_t readBytes)
     config.output.u.RGBA.rgba = decoded_.get();
     config.output.u.RGBA.stride = static_cast<int>(stride);
     config.output.u.RGBA.size = bytes;
+    // libwebp reports some allocations that fail as damage (a group's tables that it cannot have
+    // leave the stream unread), so a failed one is told by the ENOMEM that malloc leaves.
+    errno = 0;
     const VP8StatusCode status = WebPDecode(bitstream_.data(), bitstream_.size(), &config);
     if (status != VP8_STATUS_OK) {
-        fail(failureOf(status));
+        fail(errno == ENOMEM ? Message::NotEnoughMemory : failureOf(status));
     }
     bitstream_ = {};
     if (alpha_) {

@@ -19,9 +19,11 @@ namespace kavrilo {
 
 // libwebp decodes a picture only whole, from the whole bitstream in memory, so the reader holds
 // both: the bytes, the decoded frame at 3 (4 with alpha) bytes a pixel, and libwebp's own copy of
-// the pixels (4 bytes a pixel for a lossless bitstream, 5 for a lossy one with alpha). Their sum
-// is found from the headers and refused with "Not enough memory." above DECODER_MEMORY_CEILING,
-// before anything is decoded. A damaged or truncated file ends the run with "File read error.".
+// the pixels (4 bytes a pixel for a lossless bitstream, 5 for a lossy one with alpha), and for a
+// lossless bitstream the images and tables read from it (lossless_tables.h). Their sum is found
+// before anything is decoded and refused with "Not enough memory." above DECODER_MEMORY_CEILING;
+// so is any allocation that fails. A damaged or truncated file ends the run with "File read
+// error.".
 class WebpReader : public PictureReader {
 public:
     explicit WebpReader(ByteSource& input);

@@ -1,6 +1,7 @@
 #include "support/picture_writers.h"
 
 #include <algorithm>
+#include <array>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -195,16 +196,18 @@ std::vector<std::uint8_t> writePng(const PngPicture& picture)
 
 namespace {
 
-// Length, type, data, then the CRC of type and data.
-std::vector<std::uint8_t> pngChunk(const std::string& type, const std::vector<std::uint8_t>& data, bool damagedCrc)
+std::vector<std::uint8_t> withChunkAt(std::vector<std::uint8_t> png, std::size_t at, const std::string& type,
+                                      const std::vector<std::uint8_t>& data, bool damagedCrc)
 {
+    // Length, type, data, then the CRC of type and data.
     std::vector<std::uint8_t> chunk(12 + data.size());
     put32be(chunk, 0, static_cast<std::uint32_t>(data.size()));
     std::copy_n(type.begin(), 4, chunk.begin() + 4);
     std::copy(data.begin(), data.end(), chunk.begin() + 8);
     const auto crc = static_cast<std::uint32_t>(crc32(0, chunk.data() + 4, static_cast<uInt>(4 + data.size())));
     put32be(chunk, 8 + data.size(), damagedCrc ? crc ^ 1 : crc);
-    return chunk;
+    png.insert(png.begin() + static_cast<std::ptrdiff_t>(at), chunk.begin(), chunk.end());
+    return png;
 }
 
 }  // namespace
@@ -212,19 +215,15 @@ std::vector<std::uint8_t> pngChunk(const std::string& type, const std::vector<st
 std::vector<std::uint8_t> withChunkAfterHeader(std::vector<std::uint8_t> png, const std::string& type,
                                                const std::vector<std::uint8_t>& data, bool damagedCrc)
 {
-    const std::vector<std::uint8_t> chunk = pngChunk(type, data, damagedCrc);
     const std::size_t afterHeader = 8 + 12 + 13;
-    png.insert(png.begin() + afterHeader, chunk.begin(), chunk.end());
-    return png;
+    return withChunkAt(std::move(png), afterHeader, type, data, damagedCrc);
 }
 
 std::vector<std::uint8_t> withChunkBeforeEnd(std::vector<std::uint8_t> png, const std::string& type,
-                                             const std::vector<std::uint8_t>& data)
+                                             const std::vector<std::uint8_t>& data, bool damagedCrc)
 {
-    const std::vector<std::uint8_t> chunk = pngChunk(type, data, false);
-    const std::size_t iend = png.size() - 12;  // IEND, with no data, closes every PNG
-    png.insert(png.begin() + static_cast<std::ptrdiff_t>(iend), chunk.begin(), chunk.end());
-    return png;
+    const std::size_t end = png.size() - 12;  // IEND is empty
+    return withChunkAt(std::move(png), end, type, data, damagedCrc);
 }
 
 namespace {
@@ -476,6 +475,119 @@ std::vector<std::uint8_t> withLosslessWebpSizes(std::vector<std::uint8_t> webp, 
     for (std::size_t i = 0; i < 4; ++i) {
         webp[21 + i] = static_cast<std::uint8_t>(bits >> (8 * i));
     }
+    return webp;
+}
+
+namespace {
+
+// Bits written least significant first, as a lossless WebP bitstream holds them.
+class LosslessBits {
+public:
+    void put(std::uint32_t value, std::uint32_t count)
+    {
+        for (std::uint32_t i = 0; i < count; ++i, ++bits_) {
+            if (bits_ % 8 == 0) {
+                bytes_.push_back(0);
+            }
+            bytes_.back() = static_cast<std::uint8_t>(bytes_.back() | ((value >> i) & 1) << (bits_ % 8));
+        }
+    }
+
+    // A prefix code's bits go first bit first.
+    void putCode(std::uint32_t code, std::uint32_t length)
+    {
+        for (std::uint32_t i = length; i-- > 0;) {
+            put(code >> i, 1);
+        }
+    }
+
+    // A simple prefix code of one 1-bit symbol, 0: no bits for any pixel.
+    void putOneSymbolCode() { put(0b0001, 4); }
+
+    // Symbols 0 to 2^length - 1, each of that code length (so symbol s is coded as s): the code
+    // lengths coded by a code of one length symbol, `length`, with a count of 2^length of them.
+    void putFlatCode(std::uint32_t length)
+    {
+        if (length == 0) {
+            putOneSymbolCode();
+            return;
+        }
+        constexpr std::array<std::uint32_t, 19> order{17, 18, 0, 1, 2, 3, 4, 5, 16, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+        const auto place = static_cast<std::uint32_t>(std::find(order.begin(), order.end(), length) - order.begin());
+        const std::uint32_t stored = std::max(place + 1, 4U);
+        put(0, 1);
+        put(stored - 4, 4);
+        for (std::uint32_t i = 0; i < stored; ++i) {
+            put(i == place ? 1 : 0, 3);
+        }
+        put(1, 1);  // a count of lengths follows, in 2 + 2 x 3 bits
+        put(3, 3);
+        put((1U << length) - 2, 8);
+    }
+
+    std::vector<std::uint8_t>& bytes() { return bytes_; }
+
+private:
+    std::vector<std::uint8_t> bytes_;
+    std::uint64_t bits_ = 0;
+};
+
+std::uint32_t bitsFor(std::uint32_t values)
+{
+    std::uint32_t bits = 0;
+    while ((1U << bits) < values) {
+        ++bits;
+    }
+    return bits;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> losslessWebpWithGroups(std::uint32_t width, std::uint32_t height, std::uint32_t groups,
+                                                 std::uint32_t cacheBits)
+{
+    LosslessBits bits;
+    bits.put(0x2F, 8);
+    bits.put(width - 1, 14);
+    bits.put(height - 1, 14);
+    bits.put(0, 4);  // no alpha, version 0
+    bits.put(0, 1);  // no transform
+    bits.put(cacheBits != 0 ? 1 : 0, 1);
+    if (cacheBits != 0) {
+        bits.put(cacheBits, 4);
+    }
+    bits.put(1, 1);  // meta prefix codes, one group a block of 4 x 4 pixels
+    bits.put(0, 3);
+    // The entropy image: no cache; green and red flat codes wide enough for the group numbers, the
+    // other three of one symbol; block b belongs to group b % groups.
+    const std::uint32_t greenBits = bitsFor(std::min(groups, 256U));
+    const std::uint32_t redBits = bitsFor((groups + 255) / 256);
+    bits.put(0, 1);
+    bits.putFlatCode(greenBits);
+    bits.putFlatCode(redBits);
+    for (int code = 0; code < 3; ++code) {
+        bits.putOneSymbolCode();
+    }
+    const std::uint32_t blocks = ((width + 3) / 4) * ((height + 3) / 4);
+    for (std::uint32_t block = 0; block < blocks; ++block) {
+        const std::uint32_t group = block % groups;
+        bits.putCode(group & 0xFF, greenBits);
+        bits.putCode(group >> 8, redBits);
+    }
+    // Every group: five codes of one symbol each, so every pixel is black and takes no bits.
+    for (std::uint32_t group = 0; group < groups; ++group) {
+        for (int code = 0; code < 5; ++code) {
+            bits.putOneSymbolCode();
+        }
+    }
+    const std::vector<std::uint8_t>& stream = bits.bytes();
+    std::vector<std::uint8_t> webp{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8', 'L', 0, 0, 0, 0};
+    put32le(webp, 16, static_cast<std::uint32_t>(stream.size()));
+    webp.insert(webp.end(), stream.begin(), stream.end());
+    if (stream.size() % 2 != 0) {
+        webp.push_back(0);
+    }
+    put32le(webp, 4, static_cast<std::uint32_t>(webp.size() - 8));
     return webp;
 }
 

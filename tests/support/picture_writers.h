@@ -36,7 +36,7 @@ std::vector<std::uint8_t> withChunkAfterHeader(std::vector<std::uint8_t> png, co
 
 // Puts a chunk right before IEND, after the pixels.
 std::vector<std::uint8_t> withChunkBeforeEnd(std::vector<std::uint8_t> png, const std::string& type,
-                                             const std::vector<std::uint8_t>& data);
+                                             const std::vector<std::uint8_t>& data, bool damagedCrc);
 
 enum class JpegColours {
     Grey,       // samples: one grey value a pixel
@@ -118,6 +118,13 @@ std::vector<std::uint8_t> decodeWebp(const std::vector<std::uint8_t>& webp);
 
 // A simple lossless WebP with other sizes in its bitstream header, its pixels left as they are.
 std::vector<std::uint8_t> withLosslessWebpSizes(std::vector<std::uint8_t> webp, std::uint32_t width, std::uint32_t height);
+
+// A black lossless WebP whose entropy image gives its blocks of 4 x 4 pixels `groups` groups of
+// prefix codes (at most 65536 and the blocks; a power of two), each of five codes of one symbol:
+// a bitstream of a few bits a block and 20 bits a group, for which libwebp builds some 12 KB of
+// tables a group, up to 20 KB with the colour cache of 2^cacheBits entries (0 for none).
+std::vector<std::uint8_t> losslessWebpWithGroups(std::uint32_t width, std::uint32_t height, std::uint32_t groups,
+                                                 std::uint32_t cacheBits);
 
 // The WebP with an EXIF chunk holding the block.
 std::vector<std::uint8_t> withWebpExif(const std::vector<std::uint8_t>& webp, const std::vector<std::uint8_t>& block);

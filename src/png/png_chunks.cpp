@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <libdeflate.h>
 #include <span>
-#include <zlib.h>
 
 namespace kavrilo {
 
@@ -41,11 +41,13 @@ PngChunks walkPngChunks(ByteSource& input)
         const std::uint8_t* type = header.data() + 4;
         const bool exifWanted = isType(type, "eXIf") && !pixelsSeen && chunks.exif.empty();
         std::vector<std::uint8_t> exif;
-        auto crc = crc32(0, type, 4);
+        // libdeflate's CRC runs several times as fast as zlib's, and in /M1 the walk over the whole
+        // file costs more than decoding the rows kept.
+        std::uint32_t crc = libdeflate_crc32(0, type, 4);
         for (std::uint32_t done = 0; done < length;) {
             const auto piece = static_cast<std::uint32_t>(std::min<std::size_t>(block.size(), length - done));
             readExactly(input, at + CHUNK_HEADER_BYTES + done, std::span(block).first(piece));
-            crc = crc32(crc, block.data(), piece);
+            crc = libdeflate_crc32(crc, block.data(), piece);
             if (exifWanted) {
                 const std::size_t kept = std::min<std::size_t>(piece, EXIF_BYTES_READ - exif.size());
                 exif.insert(exif.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(kept));

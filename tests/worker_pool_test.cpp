@@ -32,6 +32,11 @@ void* operator new(std::size_t size)
     throw std::bad_alloc();
 }
 
+// The replacements pair with each other, but inlined where the compiler still sees the standard
+// pair it warns of a mismatch.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void operator delete(void* bytes) noexcept
 {
     std::free(bytes);
@@ -41,6 +46,8 @@ void operator delete(void* bytes, std::size_t) noexcept
 {
     std::free(bytes);
 }
+
+#pragma GCC diagnostic pop
 
 namespace {
 

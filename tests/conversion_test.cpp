@@ -176,7 +176,7 @@ private:
 };
 
 // Whether the lines are encoded on the reading thread (/Q1 to /Q6) or beside it (/Q7 to /Q9),
-// the lines finished before a reader fails are written and counted, and the failure goes on. The
+// the lines finished before a reader fails are encoded and counted, and the failure goes on. The
 // screens whose palette is chosen for the picture encode nothing before every line is read: they
 // count the lines read and write nothing; read whole, they write their whole body.
 TEST(Conversion, AReaderFailurePartWayEndsEveryQualityAlike)

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <new>
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <thread>
 
 using namespace kavrilo;
 
@@ -68,6 +70,35 @@ TEST(RunToOneLine, AnAllocationFailureWhileWordingAFailureIsStillOneLine)
                                     [&] { lines.emplace_back("out of memory"); }, Message::UnexpectedError);
     EXPECT_EQ(status, EXIT_STATUS_FAILURE);
     EXPECT_EQ(lines, std::vector<std::string>{"out of memory"});
+}
+
+// Two threads whose allocations fail at once both run the new-handler: the memory held back is
+// given back once (freed twice, the heap is corrupt and the process ends), and both fail.
+TEST(HoldMemoryForFailures, TwoThreadsFailingAtOnceGiveTheMemoryBackOnce)
+{
+    for (int round = 0; round < 500; ++round) {
+        ASSERT_TRUE(holdMemoryForFailures());
+        const std::new_handler giveBack = std::get_new_handler();
+        ASSERT_NE(giveBack, nullptr);
+        std::atomic<int> started = 0;
+        std::atomic<int> failed = 0;
+        const auto allocationFails = [&] {
+            ++started;
+            while (started < 2) {
+            }
+            try {
+                giveBack();
+            } catch (const std::bad_alloc&) {
+                ++failed;
+            }
+        };
+        std::thread one(allocationFails);
+        std::thread two(allocationFails);
+        one.join();
+        two.join();
+        ASSERT_EQ(failed, 2);
+        ASSERT_EQ(std::get_new_handler(), nullptr);
+    }
 }
 
 }  // namespace

@@ -6,13 +6,16 @@
 #include "resample/row_walk.h"
 #include "bmp/bmp_reader.h"
 #include "core/bsave_header.h"
+#include "core/colour_line.h"
 #include "core/screen_layout.h"
 #include "encode/line/encode_line.h"
 #include "resample/accumulate_row.h"
+#include "resample/average_cells.h"
 #include "support/bmp_builder.h"
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -30,17 +33,17 @@ std::vector<std::uint8_t> plainLoopFile(const PreparedPicture& picture, const st
     rows.prepareRows(plan.readBytes);
     std::vector<std::uint8_t> row(ROW_BUFFER_SIZE);
     AccumulatorRow cells;
-    OutputLine line{};
-    DiffusionCarry carry;
-    CarriedError carriedError;
+    ColourLine colours;
+    LineEncoder encoder(quality, Dither::Diffuse, plan.outLines);
     const auto header = bsaveHeader(endAddressOf(Screen::Sc8, plan.outLines));
     std::vector<std::uint8_t> written(header.begin(), header.end());
     walkRows(
         plan, image.sizeY, [&](std::uint32_t r) { rows.readSourceRow(r, row); },
         [&] { accumulateRow(row, image, plan, cells); },
-        [&](std::uint16_t lineIndex) {
-            const LinePlace place{static_cast<std::uint8_t>(lineIndex & 1), lineIndex + 1 == plan.outLines};
-            encodeLine(quality, Dither::Diffuse, place, plan.outWidth, LineEncoderBuffers{cells, line, carry, carriedError});
+        [&](std::uint16_t) {
+            const std::span<Colour> picturePart = std::span(colours).first(plan.outWidth);
+            averageCells(cells, picturePart);
+            const OutputLine& line = encoder.encode(picturePart);
             written.insert(written.end(), line.begin(), line.end());
             cells.clear();
         });

@@ -4,7 +4,7 @@
 // for the search as SCREEN 10 and 11 use it: fewer pixels, even Y only, and a bound.
 #include "encode/search/sc12_best_group.h"
 
-#include "encode/line/encode_line.h"
+#include "encode/line/sc12_best_line.h"
 
 #include <gtest/gtest.h>
 
@@ -215,17 +215,9 @@ TEST(EncodeSc12BestGroup, WritesWholeGroupsPaddedWithBlack)
 {
     const std::array<Colour, 7> colours = {Colour{250, 20, 30}, {240, 30, 20}, {10, 200, 40}, {90, 90, 90},
                                            {0, 0, 255},         {255, 255, 0}, {128, 64, 32}};
-    AccumulatorRow cells;
-    for (std::size_t x = 0; x < colours.size(); ++x) {
-        cells[x].add(colours[x]);
-    }
     OutputLine line;
     line.fill(0xA5);
-    DiffusionCarry carry;
-    CarriedError carriedError;
-    testing::internal::CaptureStdout();
-    encodeLine(9, Dither::Diffuse, LinePlace{}, 7, LineEncoderBuffers{cells, line, carry, carriedError});
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");  // the padding is not an empty cell
+    encodeSc12BestGroup(colours, line);
 
     const GroupColours first = {colours[0], colours[1], colours[2], colours[3]};
     const GroupColours padded = {colours[4], colours[5], colours[6], Colour{}};

@@ -1,5 +1,6 @@
 #include "encode/line/sc12_group_diffusion.h"
 
+#include "core/colour_line.h"
 #include "core/sc12_group.h"
 #include "support/bmp_builder.h"
 #include "support/conversion_run.h"
@@ -56,16 +57,15 @@ TEST(Sc12GroupDiffusion, SaturatedPicturesRunAwayNowhere)
     std::array<double, 3> shownSum{};
     std::array<double, 3> pictureSum{};
     for (std::uint16_t y = 0; y < 212; ++y) {
-        AccumulatorRow cells;
+        ColourLine colours;
         for (std::uint16_t x = 0; x < LINE_BYTES; ++x) {
             const Colour colour = STRIPES[(x + y / 8) % STRIPES.size()];
-            cells[x].add(colour);
+            colours[x] = colour;
             pictureSum[0] += colour.red;
             pictureSum[1] += colour.green;
             pictureSum[2] += colour.blue;
         }
-        encodeSc12GroupDiffusion(cells, LinePlace{static_cast<std::uint8_t>(y & 1), y == 211}, LINE_BYTES, line,
-                                 carry);
+        encodeSc12GroupDiffusion(colours, LinePlace{static_cast<std::uint8_t>(y & 1), y == 211}, line, carry);
         for (const CarriedErrorRow& row : carry.rows) {
             for (const FloatColour& error : row) {
                 for (const float channel : {error.red, error.green, error.blue}) {

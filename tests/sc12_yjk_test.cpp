@@ -1,7 +1,7 @@
 #include "encode/line/sc12_yjk.h"
 
 #include "app/convert_picture.h"
-#include "encode/line/average_pixel.h"
+#include "core/colour_line.h"
 #include "encode/line/encode_line.h"
 #include "support/bmp_builder.h"
 #include "support/program_run.h"
@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,41 +19,32 @@ using namespace kavrilo;
 
 namespace {
 
-using GroupCells = std::array<PixelSum, YJK_GROUP_PIXELS>;
 using GroupBytes = std::array<std::uint8_t, YJK_GROUP_PIXELS>;
 
 constexpr std::uint8_t UNTOUCHED = 0xA5;  // what a line holds before the encoder runs
 
-PixelSum sample(std::uint32_t red, std::uint32_t green, std::uint32_t blue)
+Colour sample(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
 {
-    return PixelSum{red, green, blue, 1};
+    return Colour{red, green, blue};
 }
 
-const PixelSum GREY = sample(128, 128, 128);
-const PixelSum RED = sample(255, 0, 0);
-const PixelSum BLUE = sample(0, 0, 255);
-const PixelSum WHITE = sample(255, 255, 255);
-const PixelSum BLACK = sample(0, 0, 0);
-const PixelSum YELLOW = sample(255, 255, 0);
-const PixelSum EMPTY = PixelSum{};
+const Colour GREY = sample(128, 128, 128);
+const Colour RED = sample(255, 0, 0);
+const Colour BLUE = sample(0, 0, 255);
+const Colour WHITE = sample(255, 255, 255);
+const Colour BLACK = sample(0, 0, 0);
+const Colour YELLOW = sample(255, 255, 0);
 
-const GroupCells GREY_GROUP{GREY, GREY, GREY, GREY};
-const GroupCells RED_BLACK_GROUP{RED, RED, BLACK, BLACK};
-const GroupCells BLUE_WHITE_GROUP{BLUE, BLUE, BLUE, WHITE};
-const GroupCells YELLOW_BLACK_GROUP{YELLOW, YELLOW, YELLOW, BLACK};
+const GroupColours GREY_GROUP{GREY, GREY, GREY, GREY};
+const GroupColours RED_BLACK_GROUP{RED, RED, BLACK, BLACK};
+const GroupColours BLUE_WHITE_GROUP{BLUE, BLUE, BLUE, WHITE};
+const GroupColours YELLOW_BLACK_GROUP{YELLOW, YELLOW, YELLOW, BLACK};
 
 OutputLine untouchedLine()
 {
     OutputLine line;
     line.fill(UNTOUCHED);
     return line;
-}
-
-AccumulatorRow rowStartingWith(const std::vector<PixelSum>& first)
-{
-    AccumulatorRow cells;
-    std::copy(first.begin(), first.end(), cells.cells.begin());
-    return cells;
 }
 
 GroupBytes bytesAt(const OutputLine& line, std::size_t x)
@@ -69,7 +61,7 @@ void expectUntouchedFrom(const OutputLine& line, std::size_t first)
 
 struct WorkedGroup {
     const char* pixels;
-    GroupCells cells;
+    GroupColours colours;
     std::uint8_t quality;
     std::int32_t j;
     std::int32_t k;
@@ -103,9 +95,8 @@ const WorkedGroup WORKED_GROUPS[] = {
     {"three blue, one white", BLUE_WHITE_GROUP, 4, -10, -10, {127, 127, 127, 221}, {0x7E, 0x7E, 0x7E, 0xDE}},
     {"three blue, one white", BLUE_WHITE_GROUP, 5, -10, -10, {86, 86, 86, 255}, {0x56, 0x56, 0x56, 0xFE}},
     {"three blue, one white", BLUE_WHITE_GROUP, 6, -5, -5, {54, 54, 54, 255}, {0x33, 0x37, 0x33, 0xFF}},
-    {"3 samples a cell, averages (101, 50, 1)",
-     {PixelSum{304, 152, 3, 3}, PixelSum{304, 152, 3, 3}, PixelSum{304, 152, 3, 3}, PixelSum{304, 152, 3, 3}}, 4, 8,
-     2, {31, 31, 31, 31}, {0x1A, 0x18, 0x18, 0x19}},
+    {"dark brown", {sample(101, 50, 1), sample(101, 50, 1), sample(101, 50, 1), sample(101, 50, 1)}, 4, 8, 2,
+     {31, 31, 31, 31}, {0x1A, 0x18, 0x18, 0x19}},
     // /Q6: NJ = 48768 needs more than 16 bits.
     {"two red, two black", RED_BLACK_GROUP, 4, 12, -3, {63, 63, 0, 0}, {0x3D, 0x3F, 0x04, 0x01}},
     {"two red, two black", RED_BLACK_GROUP, 5, 12, -3, {62, 62, 0, 0}, {0x3D, 0x3F, 0x04, 0x01}},
@@ -125,20 +116,13 @@ TEST(EncodeSc12Yjk, WorkedGroupsGiveTheirChromaLuminanceAndBytes)
 {
     for (const WorkedGroup& worked : WORKED_GROUPS) {
         SCOPED_TRACE(std::string(worked.pixels) + ", /Q" + std::to_string(worked.quality));
-        AccumulatorRow cells = rowStartingWith({worked.cells.begin(), worked.cells.end()});
-
-        std::array<Colour, YJK_GROUP_PIXELS> colours;
-        AccumulatorRow averaged = cells;
-        for (std::uint16_t i = 0; i < YJK_GROUP_PIXELS; ++i) {
-            colours[i] = averagePixel(averaged, i);
-        }
-        const YjkGroup group = computeYjkGroup(worked.quality, colours);
+        const YjkGroup group = computeYjkGroup(worked.quality, worked.colours);
         EXPECT_EQ(group.j, worked.j);
         EXPECT_EQ(group.k, worked.k);
         EXPECT_EQ(group.y, worked.y);
 
         OutputLine line = untouchedLine();
-        encodeSc12Yjk(worked.quality, cells, 4, line);
+        encodeSc12Yjk(worked.quality, worked.colours, line);
         EXPECT_EQ(bytesAt(line, 0), worked.bytes);
         expectUntouchedFrom(line, 4);
     }
@@ -146,33 +130,27 @@ TEST(EncodeSc12Yjk, WorkedGroupsGiveTheirChromaLuminanceAndBytes)
 
 TEST(EncodeSc12Yjk, PadsTheLastGroupOfWidthSixWithSilentBlack)
 {
-    const PixelSum leftover{1000, 2000, 3000, 7};  // whatever the cells behind the width hold
-    AccumulatorRow cells = rowStartingWith({GREY, GREY, GREY, GREY, RED, BLUE, leftover, leftover, leftover});
+    const Colour leftover{100, 200, 30};  // whatever the line holds behind the width
+    const std::vector<Colour> colours{GREY, GREY, GREY, GREY, RED, BLUE, leftover, leftover, leftover};
     OutputLine line = untouchedLine();
-
-    testing::internal::CaptureStdout();
-    encodeSc12Yjk(4, cells, 6, line);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    encodeSc12Yjk(4, std::span(colours).first(6), line);
 
     const std::vector<std::uint8_t> expected{0x72, 0x70, 0x72, 0x70, 0x3B, 0x7F, 0x02, 0x00};
     EXPECT_EQ(std::vector<std::uint8_t>(line.begin(), line.begin() + 8), expected);
     expectUntouchedFrom(line, 8);
-    EXPECT_EQ(cells[6], (PixelSum{0, 0, 0, 1}));
-    EXPECT_EQ(cells[7], (PixelSum{0, 0, 0, 1}));
-    EXPECT_EQ(cells[8], leftover);
 
-    AccumulatorRow withBlack = rowStartingWith({GREY, GREY, GREY, GREY, RED, BLUE, BLACK, BLACK});
+    const std::vector<Colour> withBlack{GREY, GREY, GREY, GREY, RED, BLUE, BLACK, BLACK};
     OutputLine widthEight = untouchedLine();
-    encodeSc12Yjk(4, withBlack, 8, widthEight);
+    encodeSc12Yjk(4, withBlack, widthEight);
     EXPECT_EQ(widthEight, line);
 }
 
 TEST(EncodeSc12Yjk, WidthOf227WritesBytesUpTo227)
 {
-    AccumulatorRow cells;
-    cells.cells.fill(WHITE);
+    ColourLine colours;
+    colours.fill(WHITE);
     OutputLine line = untouchedLine();
-    encodeSc12Yjk(4, cells, 227, line);
+    encodeSc12Yjk(4, std::span(colours).first(227), line);
 
     for (std::size_t x = 0; x < 224; x += YJK_GROUP_PIXELS) {
         ASSERT_EQ(bytesAt(line, x), (GroupBytes{0xDC, 0xD8, 0xDC, 0xD8})) << "group at " << x;
@@ -182,30 +160,14 @@ TEST(EncodeSc12Yjk, WidthOf227WritesBytesUpTo227)
     expectUntouchedFrom(line, 228);
 }
 
-TEST(EncodeSc12Yjk, EmptyCellIsReportedOnceAndEncodedAsBlack)
-{
-    AccumulatorRow cells = rowStartingWith({WHITE, EMPTY, WHITE, WHITE});
-    OutputLine line = untouchedLine();
-
-    testing::internal::CaptureStdout();
-    encodeSc12Yjk(4, cells, 4, line);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Division by 0.\n");
-
-    EXPECT_EQ(bytesAt(line, 0), (GroupBytes{0xDB, 0x00, 0xDB, 0xD8}));
-    EXPECT_EQ(cells[1].count, 1);
-}
-
 TEST(EncodeLine, SendsQualitiesFourToSixToTheYjkEncoderOnEvenAndOddLines)
 {
     const std::pair<std::uint8_t, GroupBytes> cases[] = {
         {4, {0x7E, 0x7E, 0x7E, 0xDE}}, {5, {0x56, 0x56, 0x56, 0xFE}}, {6, {0x33, 0x37, 0x33, 0xFF}}};
     for (const auto& [quality, bytes] : cases) {
+        LineEncoder encoder(quality, Dither::Diffuse, 2);
         for (std::uint8_t lineParity : {0, 1}) {
-            AccumulatorRow cells = rowStartingWith({BLUE_WHITE_GROUP.begin(), BLUE_WHITE_GROUP.end()});
-            OutputLine line = untouchedLine();
-            DiffusionCarry carry;
-            CarriedError carriedError;
-            encodeLine(quality, Dither::Diffuse, LinePlace{lineParity, false}, 4, LineEncoderBuffers{cells, line, carry, carriedError});
+            const OutputLine& line = encoder.encode(BLUE_WHITE_GROUP);
             EXPECT_EQ(bytesAt(line, 0), bytes) << "/Q" << int(quality) << ", parity " << int(lineParity);
         }
     }

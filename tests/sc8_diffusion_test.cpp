@@ -101,13 +101,13 @@ TEST(Sc8Diffusion, WorkedExamplePixelByPixel)
 // reset between lines and that the two rows swap roles by the parity.
 TEST(Sc8Diffusion, WorkedExampleLineByLineWithBothCarryRows)
 {
-    AccumulatorRow cells = uniformCells({100, 100, 100}, 4);
+    const std::vector<Colour> colours = uniformColours({100, 100, 100}, 4);
     OutputLine line{};
     DiffusionCarry carry;
     for (std::size_t lineIndex = 0; lineIndex < std::size(WORKED_LINES); ++lineIndex) {
         SCOPED_TRACE(testing::Message() << "line " << lineIndex);
         const auto lineParity = static_cast<std::uint8_t>(lineIndex & 1);
-        encodeSc8Diffusion(cells, lineParity, 4, line, carry);
+        encodeSc8Diffusion(colours, lineParity, line, carry);
         const WorkedLine& worked = WORKED_LINES[lineIndex];
         for (std::size_t x = 0; x < LINE_BYTES; ++x) {
             EXPECT_EQ(line[x], x < 4 ? worked.pixels[x].byte : 0x00) << "byte " << x;
@@ -201,10 +201,10 @@ const SinglePixel SINGLE_PIXELS[] = {
 TEST(Sc8Diffusion, OnePixelLineSendsItsSharesDown)
 {
     for (const SinglePixel& pixel : SINGLE_PIXELS) {
-        AccumulatorRow cells = uniformCells(pixel.average, 1);
+        const std::vector<Colour> colours = uniformColours(pixel.average, 1);
         OutputLine line{};
         DiffusionCarry carry;
-        encodeSc8Diffusion(cells, 0, 1, line, carry);
+        encodeSc8Diffusion(colours, 0, line, carry);
         EXPECT_EQ(line[0], pixel.byte);
         EXPECT_EQ(carry.rows[0][0], pixel.s);
         EXPECT_EQ(carry.rows[0][1], pixel.t);
@@ -223,17 +223,17 @@ TEST(Sc8Diffusion, SharesPastTheRightEdgeAreLost)
 {
     for (const std::uint16_t outWidth : {std::uint16_t{4}, LINE_BYTES}) {
         SCOPED_TRACE(testing::Message() << "outWidth " << outWidth);
-        AccumulatorRow cells = uniformCells({100, 100, 100}, outWidth);
+        const std::vector<Colour> colours = uniformColours({100, 100, 100}, outWidth);
         OutputLine line{};
         DiffusionCarry carry;
-        encodeSc8Diffusion(cells, 0, outWidth, line, carry);
+        encodeSc8Diffusion(colours, 0, line, carry);
         EXPECT_EQ(carry.rows[0][CARRY_CELLS - 1], Triple{});
 
         OutputLine disturbedLine = line;
         DiffusionCarry disturbed = carry;
         disturbed.rows[0][outWidth] = Triple{100, -100, 100};
-        encodeSc8Diffusion(cells, 1, outWidth, line, carry);
-        encodeSc8Diffusion(cells, 1, outWidth, disturbedLine, disturbed);
+        encodeSc8Diffusion(colours, 1, line, carry);
+        encodeSc8Diffusion(colours, 1, disturbedLine, disturbed);
         EXPECT_EQ(disturbedLine, line);
         EXPECT_EQ(disturbed.rows, carry.rows);
         EXPECT_EQ(carry.rows[1][CARRY_CELLS - 1], Triple{});
@@ -242,11 +242,11 @@ TEST(Sc8Diffusion, SharesPastTheRightEdgeAreLost)
 
 TEST(Sc8Diffusion, BytesFromOutWidthOnKeepWhatTheyHeld)
 {
-    AccumulatorRow cells = uniformCells({255, 255, 255}, 3);
+    const std::vector<Colour> colours = uniformColours({255, 255, 255}, 3);
     OutputLine line;
     line.fill(0xAB);
     DiffusionCarry carry;
-    encodeSc8Diffusion(cells, 0, 3, line, carry);
+    encodeSc8Diffusion(colours, 0, line, carry);
     for (std::size_t x = 0; x < LINE_BYTES; ++x) {
         EXPECT_EQ(line[x], x < 3 ? 0xFF : 0xAB) << "x " << x;
     }

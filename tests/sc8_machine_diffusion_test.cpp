@@ -186,18 +186,14 @@ TEST(Sc8MachineDiffusion, OddLinesAreTheMirrorOfEvenOnes)
         colour = {static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random()),
                   static_cast<std::uint8_t>(random())};
     }
-    AccumulatorRow cells;
-    AccumulatorRow mirrored;
-    for (std::uint16_t x = 0; x < WIDTH; ++x) {
-        cells[x].add(colours[x]);
-        mirrored[x].add(colours[WIDTH - 1 - x]);
-    }
+    std::array<Colour, WIDTH> mirrored;
+    std::reverse_copy(colours.begin(), colours.end(), mirrored.begin());
     OutputLine odd{};
     OutputLine even{};
     CarriedError oddCarry;
     CarriedError evenCarry;
-    encodeSc8MachineDiffusion(cells, LinePlace{1, false}, WIDTH, odd, oddCarry, Dither::Diffuse);
-    encodeSc8MachineDiffusion(mirrored, LinePlace{0, false}, WIDTH, even, evenCarry, Dither::Diffuse);
+    encodeSc8MachineDiffusion(colours, LinePlace{1, false}, odd, oddCarry, Dither::Diffuse);
+    encodeSc8MachineDiffusion(mirrored, LinePlace{0, false}, even, evenCarry, Dither::Diffuse);
     for (std::uint16_t x = 0; x < WIDTH; ++x) {
         ASSERT_EQ(odd[x], even[WIDTH - 1 - x]) << x;
         const FloatColour& down = oddCarry.rows[1][x];

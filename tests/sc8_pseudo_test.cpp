@@ -14,10 +14,10 @@ using namespace kavrilo;
 
 namespace {
 
-OutputLine encoded(AccumulatorRow cells, std::uint8_t lineParity, std::uint16_t outWidth)
+OutputLine encoded(const std::vector<Colour>& colours, std::uint8_t lineParity)
 {
     OutputLine line{};
-    encodeSc8Pseudo(cells, lineParity, outWidth, line);
+    encodeSc8Pseudo(colours, lineParity, line);
     return line;
 }
 
@@ -35,9 +35,9 @@ const WorkedValue WORKED_VALUES[] = {
 TEST(Sc8Pseudo, WorkedValuesOnBothSquares)
 {
     for (const WorkedValue& worked : WORKED_VALUES) {
-        const AccumulatorRow cells = uniformCells(worked.average, 2);
-        const OutputLine line0 = encoded(cells, 0, 2);
-        const OutputLine line1 = encoded(cells, 1, 2);
+        const std::vector<Colour> colours = uniformColours(worked.average, 2);
+        const OutputLine line0 = encoded(colours, 0);
+        const OutputLine line1 = encoded(colours, 1);
         SCOPED_TRACE(testing::Message() << "average " << int{worked.average.red} << ", "
                                         << int{worked.average.green} << ", " << int{worked.average.blue});
         EXPECT_EQ(line0[0], worked.evenSquare);
@@ -80,7 +80,7 @@ TEST(Sc8Pseudo, FineLevelsFollowTheirInputRanges)
 {
     for (int input = 0; input <= 255; ++input) {
         const auto value = static_cast<std::uint8_t>(input);
-        const OutputLine line = encoded(uniformCells({value, value, value}, 2), 0, 2);
+        const OutputLine line = encoded(uniformColours({value, value, value}, 2), 0);
         const std::uint8_t even = line[0];
         const std::uint8_t odd = line[1];
         SCOPED_TRACE(testing::Message() << "input " << input);
@@ -92,9 +92,9 @@ TEST(Sc8Pseudo, FineLevelsFollowTheirInputRanges)
 
 TEST(Sc8Pseudo, CheckerboardRunsAcrossTheWholeLineAndSwapsWithTheParity)
 {
-    const AccumulatorRow cells = uniformCells({128, 128, 128}, LINE_BYTES);
-    const OutputLine line0 = encoded(cells, 0, LINE_BYTES);
-    const OutputLine line1 = encoded(cells, 1, LINE_BYTES);
+    const std::vector<Colour> colours = uniformColours({128, 128, 128}, LINE_BYTES);
+    const OutputLine line0 = encoded(colours, 0);
+    const OutputLine line1 = encoded(colours, 1);
     for (std::uint16_t x = 0; x < LINE_BYTES; ++x) {
         EXPECT_EQ(line0[x], x % 2 == 0 ? 0x8D : 0x72) << "x " << x;
         EXPECT_EQ(line1[x], x % 2 == 0 ? 0x72 : 0x8D) << "x " << x;
@@ -103,10 +103,10 @@ TEST(Sc8Pseudo, CheckerboardRunsAcrossTheWholeLineAndSwapsWithTheParity)
 
 TEST(Sc8Pseudo, BytesFromOutWidthOnKeepWhatTheyHeld)
 {
-    AccumulatorRow cells = uniformCells({255, 255, 255}, 3);
+    const std::vector<Colour> colours = uniformColours({255, 255, 255}, 3);
     OutputLine line;
     line.fill(0xAB);
-    encodeSc8Pseudo(cells, 0, 3, line);
+    encodeSc8Pseudo(colours, 0, line);
     for (std::uint16_t x = 0; x < LINE_BYTES; ++x) {
         EXPECT_EQ(line[x], x < 3 ? 0xFF : 0xAB) << "x " << x;
     }

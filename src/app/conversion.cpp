@@ -1,19 +1,17 @@
 #include "app/conversion.h"
 
-#include "app/line_hand_over.h"
 #include "core/messages.h"
+#include "core/qualities.h"
 #include "encode/line/encode_line.h"
 #include "encode/screen/encode_screen.h"
-#include "core/qualities.h"
+#include "resample/average_cells.h"
 #include "resample/row_walk.h"
 #include "resample/screen_accumulator.h"
+#include "threads/second_thread.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <exception>
-#include <optional>
-#include <system_error>
-#include <thread>
+#include <span>
 
 namespace kavrilo {
 
@@ -27,36 +25,14 @@ Conversion::Conversion(const Settings& settings, const Picture& picture, const S
 {
 }
 
-namespace {
-
-// The encoding thread beside the reading one. However the reading ends, the hand-over is closed
-// and the thread has encoded every line put before it ends.
-class EncodingThread {
-public:
-    template <typename Encode>
-    EncodingThread(LineHandOver& handOver, Encode encode) : handOver_(handOver), thread_(encode)
-    {
-    }
-
-    EncodingThread(const EncodingThread&) = delete;
-    EncodingThread& operator=(const EncodingThread&) = delete;
-
-    ~EncodingThread()
-    {
-        handOver_.close();
-        thread_.join();
-    }
-
-private:
-    LineHandOver& handOver_;
-    std::thread thread_;
-};
-
-}  // namespace
-
-template <typename HandOn>
-void Conversion::readLines(PictureReader& rows, HandOn handOn)
+template <typename TakeLine>
+void Conversion::readLines(PictureReader& rows, const TakeLine& takeLine)
 {
+    const auto handOn = [&](std::uint16_t lineIndex, const AccumulatorRow& cells) {
+        averageCells(cells, std::span(colours_).first(plan_.outWidth));
+        takeLine(lineIndex, colours_);
+        showProgress(lineIndex);
+    };
     if (rows.pixelOrder() == PixelOrder::InRuns) {
         // Every pixel comes before any line is complete: the cells of the whole screen first.
         ScreenAccumulator screen(picture_, plan_);
@@ -79,62 +55,35 @@ void Conversion::readLines(PictureReader& rows, HandOn handOn)
 void Conversion::convertLines(PictureReader& rows, std::vector<std::uint8_t>& file)
 {
     if (encodesWholeScreen(settings_.screenWritten())) {
-        convertWholeScreen(rows, file);
-        return;
+        encodeWholeScreen(rows, file);
+    } else {
+        encodeLines(rows, file);
     }
-    if (encodesBesideReading(settings_.quality) && convertOnTwoThreads(rows, file)) {
-        return;
-    }
-    readLines(rows, [&](std::uint16_t lineIndex, AccumulatorRow& cells) { writeLine(lineIndex, cells, file); });
 }
 
-bool Conversion::convertOnTwoThreads(PictureReader& rows, std::vector<std::uint8_t>& file)
+void Conversion::encodeLines(PictureReader& rows, std::vector<std::uint8_t>& file)
 {
-    LineHandOver handOver;
-    std::exception_ptr encodingFailure;
-    std::optional<EncodingThread> encoding;
-    try {
-        encoding.emplace(handOver, [&] {
-            try {
-                std::uint16_t lineIndex = 0;
-                for (AccumulatorRow* cells = handOver.take(); cells != nullptr; cells = handOver.take()) {
-                    writeLine(lineIndex++, *cells, file);
-                }
-            } catch (...) {
-                encodingFailure = std::current_exception();
-                handOver.close();
-            }
-        });
-    } catch (const std::system_error&) {
-        return false;  // the system has no thread to spare
+    LineEncoder encoder(settings_.quality, settings_.dither, plan_.outLines);
+    const auto encode = [&](const ColourLine& colours) {
+        const OutputLine& line = encoder.encode(std::span(colours).first(plan_.outWidth));
+        file.insert(file.end(), line.begin(), line.end());
+    };
+    if (encodesBesideReading(settings_.quality) &&
+        runWithSecondThread<ColourLine>(
+            [&](const auto& put) { readLines(rows, [&](std::uint16_t, const ColourLine& colours) { put(colours); }); },
+            encode)) {
+        return;
     }
-    readLines(rows, [&](std::uint16_t, const AccumulatorRow& cells) { handOver.put(cells); });
-    encoding.reset();
-    if (encodingFailure) {
-        std::rethrow_exception(encodingFailure);
-    }
-    return true;
+    readLines(rows, [&](std::uint16_t, const ColourLine& colours) { encode(colours); });
 }
 
-void Conversion::convertWholeScreen(PictureReader& rows, std::vector<std::uint8_t>& file)
+void Conversion::encodeWholeScreen(PictureReader& rows, std::vector<std::uint8_t>& file)
 {
     ScreenAverages averages(plan_.outWidth, plan_.outLines);
-    readLines(rows, [&](std::uint16_t lineIndex, AccumulatorRow& cells) {
-        averages.setLine(lineIndex, cells);
-        showProgress(lineIndex);
-    });
+    readLines(rows, [&](std::uint16_t lineIndex, const ColourLine& colours) { averages.setLine(lineIndex, colours); });
     const std::vector<std::uint8_t> body =
         encodeScreen(settings_.screenWritten(), settings_.dither, averages, threadsWorthUsing(averages));
     file.insert(file.end(), body.begin(), body.end());
-}
-
-void Conversion::writeLine(std::uint16_t lineIndex, AccumulatorRow& cells, std::vector<std::uint8_t>& file)
-{
-    const LinePlace place{static_cast<std::uint8_t>(lineIndex & 1), lineIndex + 1 == plan_.outLines};
-    encodeLine(settings_.quality, settings_.dither, place, plan_.outWidth,
-               LineEncoderBuffers{cells, line_, carry_, carriedError_});
-    file.insert(file.end(), line_.begin(), line_.end());
-    showProgress(lineIndex);
 }
 
 void Conversion::showProgress(std::uint16_t lineIndex) const

@@ -1,5 +1,6 @@
 #include "core/failure.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdlib>
 
@@ -10,11 +11,13 @@ namespace {
 // Enough for the exception, the unwinding and the line, with room to spare.
 constexpr std::size_t HELD_BYTES = 64 * 1024;
 
-// Given back at the end of the program too, so that a memory checker finds nothing left.
+// Given back at the end of the program too, so that a memory checker finds nothing left. Atomic,
+// since two threads whose allocations fail at once both call the new-handler: only the one that
+// takes the bytes out frees them.
 struct HeldMemory {
-    void* bytes = nullptr;
+    std::atomic<void*> bytes = nullptr;
 
-    ~HeldMemory() { std::free(bytes); }
+    ~HeldMemory() { std::free(bytes.exchange(nullptr)); }
 };
 
 HeldMemory heldMemory;
@@ -23,8 +26,7 @@ HeldMemory heldMemory;
 // unwinding and the line, not for the rest of the run.
 void giveBackHeldMemory()
 {
-    std::free(heldMemory.bytes);
-    heldMemory.bytes = nullptr;
+    std::free(heldMemory.bytes.exchange(nullptr));
     std::set_new_handler(nullptr);
     throw std::bad_alloc();
 }
@@ -33,11 +35,11 @@ void giveBackHeldMemory()
 
 bool holdMemoryForFailures()
 {
-    if (heldMemory.bytes == nullptr) {
+    if (heldMemory.bytes.load() == nullptr) {
         // Not new (std::nothrow), which itself throws and catches inside, and so would end the
         // process for want of memory for the exception.
         heldMemory.bytes = std::malloc(HELD_BYTES);
-        if (heldMemory.bytes == nullptr) {
+        if (heldMemory.bytes.load() == nullptr) {
             return false;
         }
     }

@@ -7,16 +7,30 @@ namespace kavrilo {
 
 WorkerPool::WorkerPool(unsigned threads)
 {
-    for (unsigned t = 1; t < threads; ++t) {
-        try {
-            workers_.emplace_back([this, t] { serve(t); });
-        } catch (const std::system_error&) {
-            break;  // the system has no thread to spare: the work is split among fewer
+    // Room for every thread before the first starts, so that only the start of a thread can fail
+    // once one runs; whatever fails then, the threads started are stopped and joined, since a
+    // thread destroyed unjoined ends the process.
+    workers_.reserve(std::max(threads, 1U) - 1);
+    try {
+        for (unsigned t = 1; t < threads; ++t) {
+            try {
+                workers_.emplace_back([this, t] { serve(t); });
+            } catch (const std::system_error&) {
+                break;  // the system has no thread to spare: the work is split among fewer
+            }
         }
+    } catch (...) {
+        stop();
+        throw;
     }
 }
 
 WorkerPool::~WorkerPool()
+{
+    stop();
+}
+
+void WorkerPool::stop()
 {
     {
         const std::lock_guard lock(mutex_);

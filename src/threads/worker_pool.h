@@ -18,7 +18,8 @@ namespace kavrilo {
 
 class WorkerPool {
 public:
-    // At most `threads` (at least 1); fewer when the system has no more to give.
+    // At most `threads` (at least 1); fewer when the system has no more to give. Any other
+    // failure to start one goes on from here, the threads started before joined.
     explicit WorkerPool(unsigned threads);
     ~WorkerPool();
 
@@ -31,6 +32,8 @@ public:
     void run(const std::function<void(unsigned)>& work);
 
 private:
+    // Ends and joins every thread.
+    void stop();
     void serve(unsigned t);
     void finished(std::exception_ptr failure);
 

@@ -6,31 +6,23 @@
 
 namespace kavrilo {
 
-AccumulatorRow uniformCells(Colour colour, std::uint16_t width)
+std::vector<Colour> uniformColours(Colour colour, std::uint16_t width)
 {
-    AccumulatorRow cells;
-    for (std::uint16_t x = 0; x < width; ++x) {
-        cells[x].add(colour);
-    }
-    return cells;
+    return std::vector<Colour>(width, colour);
 }
 
 std::vector<OutputLine> encodeScreen(std::uint8_t quality, std::uint16_t width, std::uint16_t lines,
                                      const std::function<Colour(std::uint16_t x, std::uint16_t y)>& colourAt,
                                      Dither dither)
 {
-    DiffusionCarry carry;
-    CarriedError carriedError;
-    OutputLine line{};
+    LineEncoder encoder(quality, dither, lines);
     std::vector<OutputLine> screen;
     for (std::uint16_t y = 0; y < lines; ++y) {
-        AccumulatorRow cells;
+        std::vector<Colour> colours(width);
         for (std::uint16_t x = 0; x < width; ++x) {
-            cells[x].add(colourAt(x, y));
+            colours[x] = colourAt(x, y);
         }
-        const LinePlace place{static_cast<std::uint8_t>(y & 1), y + 1 == lines};
-        encodeLine(quality, dither, place, width, LineEncoderBuffers{cells, line, carry, carriedError});
-        screen.push_back(line);
+        screen.push_back(encoder.encode(colours));
     }
     return screen;
 }

@@ -1,10 +1,10 @@
-// Fixtures for the encoder tests: accumulator cells of one colour, and the file that a test
-// expects, written out line by line.
+// Fixtures for the encoder tests: a line of one colour, the lines of a screen encoded in turn,
+// and the file that a test expects, written out line by line.
 #pragma once
 
 #include "core/output_line.h"
 #include "core/qualities.h"
-#include "resample/accumulator_row.h"
+#include "core/colour.h"
 
 #include <cstdint>
 #include <functional>
@@ -12,10 +12,10 @@
 
 namespace kavrilo {
 
-// Cells 0 to width - 1 hold one sample of the colour each, so it is also their average.
-AccumulatorRow uniformCells(Colour colour, std::uint16_t width);
+// width pixels of the colour.
+std::vector<Colour> uniformColours(Colour colour, std::uint16_t width);
 
-// The lines that encodeLine writes for a screen of width x lines pixels of colourAt(x, y), each
+// The lines that a LineEncoder writes for a screen of width x lines pixels of colourAt(x, y), each
 // line in turn with the carries passed on, as the conversion encodes them.
 std::vector<OutputLine> encodeScreen(std::uint8_t quality, std::uint16_t width, std::uint16_t lines,
                                      const std::function<Colour(std::uint16_t x, std::uint16_t y)>& colourAt,

@@ -9,16 +9,17 @@
 
 #include "encode/diffusion/carried_error.h"
 #include "core/output_line.h"
-#include "resample/accumulator_row.h"
+#include "core/colour.h"
 
 #include <cstdint>
+#include <span>
 
 namespace kavrilo {
 
-// Writes whole groups, bytes 0 to 4 * ceil(outWidth / 4) - 1, the last one padded with black as
-// groupAverages says; the bytes behind them keep their content. Reads the current row of the
-// carry (row 1 - place.parity), adds to both and clears the current row at the end.
-void encodeSc12GroupDiffusion(AccumulatorRow& cells, LinePlace place, std::uint16_t outWidth, OutputLine& line,
-                              CarriedError& carry);
+// Writes whole groups, bytes 0 to 4 * ceil(colours.size() / 4) - 1, the last one padded with
+// black as groupAt (core/colour_line.h) says; the bytes behind them keep their content. Reads the
+// current row of the carry (row 1 - place.parity), adds to both and clears the current row at the
+// end.
+void encodeSc12GroupDiffusion(std::span<const Colour> colours, LinePlace place, OutputLine& line, CarriedError& carry);
 
 }  // namespace kavrilo

@@ -2,6 +2,7 @@
 // adjustment.
 #include "encode/line/sc12_yjk.h"
 
+#include "core/colour_line.h"
 #include "encode/line/sc12_line.h"
 
 #include <algorithm>
@@ -110,10 +111,10 @@ YjkGroup computeYjkGroup(std::uint8_t quality, const std::array<Colour, YJK_GROU
     return group;
 }
 
-void encodeSc12Yjk(std::uint8_t quality, AccumulatorRow& cells, std::uint16_t outWidth, OutputLine& line)
+void encodeSc12Yjk(std::uint8_t quality, std::span<const Colour> colours, OutputLine& line)
 {
-    for (std::uint16_t x = 0; x < outWidth; x += YJK_GROUP_PIXELS) {
-        storeGroup(packedForm(computeYjkGroup(quality, groupAverages(cells, x, outWidth))), line, x);
+    for (std::uint16_t x = 0; x < colours.size(); x += YJK_GROUP_PIXELS) {
+        storeGroup(packedForm(computeYjkGroup(quality, groupAt(colours, x))), line, x);
     }
 }
 

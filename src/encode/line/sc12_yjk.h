@@ -7,10 +7,11 @@
 
 #include "core/sc12_group.h"
 #include "core/output_line.h"
-#include "resample/accumulator_row.h"
+#include "core/colour.h"
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 namespace kavrilo {
 
@@ -25,8 +26,8 @@ struct YjkGroup {
 // quality is 4, 5 or 6.
 YjkGroup computeYjkGroup(std::uint8_t quality, const std::array<Colour, YJK_GROUP_PIXELS>& pixels);
 
-// Writes whole groups, bytes 0 to 4 * ceil(outWidth / 4) - 1; the bytes behind them keep their
-// content. The last group is padded with black as groupAverages (encode/line/sc12_line.h) says.
-void encodeSc12Yjk(std::uint8_t quality, AccumulatorRow& cells, std::uint16_t outWidth, OutputLine& line);
+// Writes whole groups, bytes 0 to 4 * ceil(colours.size() / 4) - 1; the bytes behind them keep
+// their content. The last group is padded with black as groupAt (core/colour_line.h) says.
+void encodeSc12Yjk(std::uint8_t quality, std::span<const Colour> colours, OutputLine& line);
 
 }  // namespace kavrilo

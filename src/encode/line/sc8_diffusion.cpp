@@ -1,6 +1,5 @@
 #include "encode/line/sc8_diffusion.h"
 
-#include "encode/line/average_pixel.h"
 #include "core/sc8_byte.h"
 
 #include <array>
@@ -50,13 +49,13 @@ DiffusedComponent diffuseComponent(std::int16_t average, std::int16_t carry, std
     return result;
 }
 
-void encodeSc8Diffusion(AccumulatorRow& cells, std::uint8_t lineParity, std::uint16_t outWidth, OutputLine& line,
+void encodeSc8Diffusion(std::span<const Colour> colours, std::uint8_t lineParity, OutputLine& line,
                         DiffusionCarry& carry)
 {
     CarryRow& current = carry.rows[1 - lineParity];
     CarryRow& next = carry.rows[lineParity];
-    for (std::uint16_t x = 0; x < outWidth; ++x) {
-        const Colour colour = averagePixel(cells, x);
+    for (std::size_t x = 0; x < colours.size(); ++x) {
+        const Colour colour = colours[x];
         const std::uint8_t red = diffuseInto(colour.red, &CarryCell::red, 7, current, next, x);
         const std::uint8_t green = diffuseInto(colour.green, &CarryCell::green, 7, current, next, x);
         const std::uint8_t blue = diffuseInto(colour.blue, &CarryCell::blue, 3, current, next, x);

@@ -13,9 +13,10 @@
 
 #include "encode/line/diffusion_carry.h"
 #include "core/output_line.h"
-#include "resample/accumulator_row.h"
+#include "core/colour.h"
 
 #include <cstdint>
+#include <span>
 
 namespace kavrilo {
 
@@ -33,7 +34,8 @@ struct DiffusedComponent {
 // topLevel is 7 for red and green and 3 for blue.
 DiffusedComponent diffuseComponent(std::int16_t average, std::int16_t carry, std::uint8_t topLevel);
 
-void encodeSc8Diffusion(AccumulatorRow& cells, std::uint8_t lineParity, std::uint16_t outWidth, OutputLine& line,
+// Writes bytes 0 to colours.size() - 1, one for each colour.
+void encodeSc8Diffusion(std::span<const Colour> colours, std::uint8_t lineParity, OutputLine& line,
                         DiffusionCarry& carry);
 
 }  // namespace kavrilo

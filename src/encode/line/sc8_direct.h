@@ -2,10 +2,13 @@
 #pragma once
 
 #include "core/output_line.h"
-#include "resample/accumulator_row.h"
+#include "core/colour.h"
+
+#include <span>
 
 namespace kavrilo {
 
-void encodeSc8Direct(AccumulatorRow& cells, std::uint16_t outWidth, OutputLine& line);
+// Writes bytes 0 to colours.size() - 1, one for each colour.
+void encodeSc8Direct(std::span<const Colour> colours, OutputLine& line);
 
 }  // namespace kavrilo

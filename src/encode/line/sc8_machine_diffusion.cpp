@@ -1,7 +1,6 @@
 #include "encode/line/sc8_machine_diffusion.h"
 
 #include "core/sc8_byte.h"
-#include "encode/line/average_pixel.h"
 #include "perception/colour_space.h"
 #include "encode/diffusion/light_diffusion.h"
 #include "encode/palette/nearest_colour.h"
@@ -56,15 +55,16 @@ const MachinePalette& machinePalette()
 
 }  // namespace
 
-void encodeSc8MachineDiffusion(AccumulatorRow& cells, LinePlace place, std::uint16_t outWidth, OutputLine& line,
-                               CarriedError& carry, Dither dither)
+void encodeSc8MachineDiffusion(std::span<const Colour> colours, LinePlace place, OutputLine& line, CarriedError& carry,
+                               Dither dither)
 {
     std::array<FloatColour, LINE_BYTES> averages;
-    for (std::uint16_t x = 0; x < outWidth; ++x) {
-        averages[x] = lightOf(averagePixel(cells, x));
+    for (std::size_t x = 0; x < colours.size(); ++x) {
+        averages[x] = lightOf(colours[x]);
     }
-    diffuseLineInLight(std::span(averages).first(outWidth), place, carry, LightDiffusion{1, dither == Dither::Diffuse},
-                       machinePalette(), std::span(line).first(outWidth));
+    diffuseLineInLight(std::span(averages).first(colours.size()), place, carry,
+                       LightDiffusion{1, dither == Dither::Diffuse}, machinePalette(),
+                       std::span(line).first(colours.size()));
 }
 
 }  // namespace kavrilo

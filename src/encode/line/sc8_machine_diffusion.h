@@ -14,15 +14,16 @@
 #include "encode/diffusion/carried_error.h"
 #include "core/output_line.h"
 #include "core/qualities.h"
-#include "resample/accumulator_row.h"
+#include "core/colour.h"
 
 #include <cstdint>
+#include <span>
 
 namespace kavrilo {
 
-// Writes bytes 0 to outWidth - 1. Reads the current row of the carry (row 1 - place.parity), adds
-// to both and clears the current row at the end.
-void encodeSc8MachineDiffusion(AccumulatorRow& cells, LinePlace place, std::uint16_t outWidth, OutputLine& line,
-                               CarriedError& carry, Dither dither);
+// Writes bytes 0 to colours.size() - 1, one for each colour. Reads the current row of the carry
+// (row 1 - place.parity), adds to both and clears the current row at the end.
+void encodeSc8MachineDiffusion(std::span<const Colour> colours, LinePlace place, OutputLine& line, CarriedError& carry,
+                               Dither dither);
 
 }  // namespace kavrilo

@@ -1,6 +1,5 @@
 #include "encode/line/sc8_pseudo.h"
 
-#include "encode/line/average_pixel.h"
 #include "core/sc8_byte.h"
 
 namespace kavrilo {
@@ -25,10 +24,10 @@ std::uint8_t roundedDown(std::uint8_t fine)
 
 }  // namespace
 
-void encodeSc8Pseudo(AccumulatorRow& cells, std::uint8_t lineParity, std::uint16_t outWidth, OutputLine& line)
+void encodeSc8Pseudo(std::span<const Colour> colours, std::uint8_t lineParity, OutputLine& line)
 {
-    for (std::uint16_t x = 0; x < outWidth; ++x) {
-        const Colour colour = averagePixel(cells, x);
+    for (std::size_t x = 0; x < colours.size(); ++x) {
+        const Colour colour = colours[x];
         const std::uint8_t redFine = fineLevel(colour.red, 15);
         const std::uint8_t greenFine = fineLevel(colour.green, 15);
         const std::uint8_t blueFine = fineLevel(colour.blue, 7);

@@ -7,12 +7,14 @@
 #pragma once
 
 #include "core/output_line.h"
-#include "resample/accumulator_row.h"
+#include "core/colour.h"
 
 #include <cstdint>
+#include <span>
 
 namespace kavrilo {
 
-void encodeSc8Pseudo(AccumulatorRow& cells, std::uint8_t lineParity, std::uint16_t outWidth, OutputLine& line);
+// Writes bytes 0 to colours.size() - 1, one for each colour.
+void encodeSc8Pseudo(std::span<const Colour> colours, std::uint8_t lineParity, OutputLine& line);
 
 }  // namespace kavrilo

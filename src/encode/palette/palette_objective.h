@@ -1,6 +1,6 @@
 // PaletteObjective: what a palette costs a region of the picture as it is finally shown, diffused
 // and seen from a little distance:
-//   the region diffused with the palette (encode/diffusion/region_diffusion.h), then
+//   the region diffused with the palette (encode/palette/picture_region.h), then
 //   the mean over the samples of dE76(blur(shown), blur(picture)) + 0.2 x MSE / 100,
 // blur = perception/sampled_blur.h in linear light, samples every 2nd pixel of every 2nd line;
 // dE76 = the distance in CIELAB (TabledLab); MSE = the mean squared difference of the unblurred
@@ -13,7 +13,7 @@
 
 #include "encode/diffusion/carried_error.h"
 #include "encode/diffusion/light_diffusion.h"
-#include "encode/diffusion/region_diffusion.h"
+#include "encode/palette/picture_region.h"
 #include "perception/colour_space.h"
 #include "perception/sampled_blur.h"
 

@@ -14,7 +14,7 @@
 #pragma once
 
 #include "encode/diffusion/light_diffusion.h"
-#include "encode/diffusion/region_diffusion.h"
+#include "encode/palette/picture_region.h"
 #include "encode/palette/palette_lookup.h"
 #include "threads/worker_pool.h"
 

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "encode/palette/palette_lookup.h"
-#include "encode/screen/screen_averages.h"
+#include "core/screen_averages.h"
 
 #include <cstddef>
 

@@ -6,7 +6,7 @@
 
 #include "core/screen_layout.h"
 #include "core/qualities.h"
-#include "encode/screen/screen_averages.h"
+#include "core/screen_averages.h"
 
 #include <cstdint>
 #include <vector>

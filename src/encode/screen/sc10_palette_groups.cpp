@@ -1,5 +1,6 @@
 #include "encode/screen/sc10_palette_groups.h"
 
+#include "core/colour_line.h"
 #include "core/palette_table.h"
 #include "core/screen_geometry.h"
 #include "perception/colour_space.h"
@@ -25,18 +26,6 @@ constexpr int KMEANS_ROUNDS = 8;
 std::uint16_t groupsAcross(const ScreenAverages& averages)
 {
     return static_cast<std::uint16_t>((averages.width() + YJK_GROUP_PIXELS - 1) / YJK_GROUP_PIXELS);
-}
-
-// The averages of the group at x0 of line y, padded with black beyond the width.
-GroupColours groupAveragesOf(const ScreenAverages& averages, std::uint16_t x0, std::uint16_t y)
-{
-    GroupColours colours{};
-    for (std::size_t i = 0; i < YJK_GROUP_PIXELS; ++i) {
-        if (x0 + i < averages.width()) {
-            colours[i] = averages.at(static_cast<std::uint16_t>(x0 + i), y);
-        }
-    }
-    return colours;
 }
 
 FoundGroup bestAlone(const GroupColours& targets, SearchReach reach)
@@ -70,7 +59,7 @@ GroupsAlone groupsAlone(const ScreenAverages& averages, std::uint16_t lineStep, 
     overLines(pool, averages.lines(), lineStep, [&](std::uint16_t y) {
         for (std::uint16_t g = 0; g < across; ++g) {
             const auto x0 = static_cast<std::uint16_t>(g * YJK_GROUP_PIXELS);
-            const GroupColours targets = groupAveragesOf(averages, x0, y);
+            const GroupColours targets = groupAt(averages.line(y), x0);
             const FoundGroup found = bestAlone(targets, reach);
             alone.groups[std::size_t{y} * across + g] = found;
             for (std::size_t i = 0; i < YJK_GROUP_PIXELS && x0 + i < averages.width(); ++i) {
@@ -141,7 +130,7 @@ ScreenPalette encodeSc10Screen(const ScreenAverages& averages, Dither dither, Wo
         for (std::uint16_t y = 0; y < averages.lines(); ++y) {
             const LinePlace place{static_cast<std::uint8_t>(y & 1), y + 1 == averages.lines()};
             diffuseGroupLine(
-                place, averages.width(), carry, [&](std::uint16_t x0) { return groupAveragesOf(averages, x0, y); },
+                place, averages.width(), carry, [&](std::uint16_t x0) { return groupAt(averages.line(y), x0); },
                 [&](std::uint16_t x0, const GroupColours& targets) {
                     const Sc10Choice choice = bestSc10Group(targets, pictureColours, bestAlone(targets, SearchReach::Local),
                                                             SearchReach::Local, PaletteSets::Better);
@@ -152,7 +141,7 @@ ScreenPalette encodeSc10Screen(const ScreenAverages& averages, Dither dither, Wo
         overLines(pool, averages.lines(), 1, [&](std::uint16_t y) {
             for (std::uint16_t g = 0; g < across; ++g) {
                 const auto x0 = static_cast<std::uint16_t>(g * YJK_GROUP_PIXELS);
-                const Sc10Choice choice = bestSc10Group(groupAveragesOf(averages, x0, y), pictureColours,
+                const Sc10Choice choice = bestSc10Group(groupAt(averages.line(y), x0), pictureColours,
                                                         alone.groups[std::size_t{y} * across + g], SearchReach::Exact,
                                                         PaletteSets::All);
                 storeGroup(choice.group, bitmap, x0, y);

@@ -24,7 +24,7 @@
 #pragma once
 
 #include "core/qualities.h"
-#include "encode/screen/screen_averages.h"
+#include "core/screen_averages.h"
 #include "threads/worker_pool.h"
 
 #include "core/palette_table.h"

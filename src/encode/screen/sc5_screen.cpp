@@ -3,7 +3,7 @@
 #include "core/sc5_byte.h"
 #include "encode/diffusion/carried_error.h"
 #include "encode/diffusion/light_diffusion.h"
-#include "encode/diffusion/region_diffusion.h"
+#include "encode/palette/picture_region.h"
 #include "encode/palette/msx2_colours.h"
 #include "encode/palette/palette_lookup.h"
 #include "encode/palette/palette_search.h"

@@ -8,7 +8,7 @@
 // 1. the start: palette_start.h, 15 entries;
 // 2. the search under the objective (palette_objective.h) on the search's bands of lines,
 //    palette_search.h;
-// 3. the file: the whole picture diffused with the final palette (encode/diffusion/region_diffusion.h).
+// 3. the file: the whole picture diffused with the final palette (encode/palette/picture_region.h).
 // Measured on the photos of bench/quality (blurred CIEDE2000 / PSNR): 1.55 / 22.0 dB; the start
 // alone 2.12 / 22.2; all of the error passed on 1.62 / 21.3 (and flat greys keep their mean
 // exactly, where 9/10 shows the darkest a little darker, level 5 as 3.6).
@@ -19,7 +19,7 @@
 
 #include "core/palette_table.h"
 #include "core/qualities.h"
-#include "encode/screen/screen_averages.h"
+#include "core/screen_averages.h"
 #include "threads/worker_pool.h"
 
 #include <cstdint>

@@ -548,11 +548,4 @@ Sc12Group locallyBestGroup(const GroupColours& targets)
     return searchGroup(targets, 1, std::numeric_limits<int>::max(), SearchReach::Local)->group;
 }
 
-void encodeSc12BestGroup(AccumulatorRow& cells, std::uint16_t outWidth, OutputLine& line)
-{
-    for (std::uint16_t x = 0; x < outWidth; x += YJK_GROUP_PIXELS) {
-        storeGroup(bestGroup(groupAverages(cells, x, outWidth)), line, x);
-    }
-}
-
 }  // namespace kavrilo

@@ -1,8 +1,8 @@
-// /Q9, SCREEN 12 best groups: every group of four pixels becomes the (J, K, Y0..Y3) whose colours,
-// as the MSX2+ shows them (yjkColour), are nearest to the four averages: the least sum of the
-// squared differences of the twelve 8-bit samples, over all 64 x 64 chroma pairs and 32 Y per
-// pixel. The search is exact without trying the 4096 x 4 x 32 cases; sc12_best_group.cpp tells
-// how. Each group stands alone: nothing passes from one to the next.
+// The best SCREEN 12 group for four colours: the (J, K, Y0..Y3) whose colours, as the MSX2+ shows
+// them (yjkColour), are nearest to the four targets: the least sum of the squared differences of
+// the twelve 8-bit samples, over all 64 x 64 chroma pairs and 32 Y per pixel. The search is exact
+// without trying the 4096 x 4 x 32 cases; sc12_best_group.cpp tells how. /Q9 encodes every group
+// of a line with it (encode/line/sc12_best_line.h).
 //
 // The same search serves SCREEN 10 and 11 (encode/search/sc10_best_group.h), whose groups show some
 // pixels from the palette and the others in YJK with even Y only: searchGroup finds the best
@@ -10,7 +10,7 @@
 // groups better than a bound (the best found so far for another choice of palette pixels).
 #pragma once
 
-#include "encode/line/sc12_line.h"
+#include "core/sc12_group.h"
 
 #include <optional>
 #include <span>
@@ -36,9 +36,5 @@ Sc12Group bestGroup(const GroupColours& targets);
 // pixel with its best Y for it. Mostly the optimum, in a third of the time; /Q8 uses it, since it
 // passes on whatever a group misses.
 Sc12Group locallyBestGroup(const GroupColours& targets);
-
-// Writes whole groups, bytes 0 to 4 * ceil(outWidth / 4) - 1, the last one padded with black as
-// groupAverages says; the bytes behind them keep their content.
-void encodeSc12BestGroup(AccumulatorRow& cells, std::uint16_t outWidth, OutputLine& line);
 
 }  // namespace kavrilo

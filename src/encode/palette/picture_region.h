@@ -8,7 +8,7 @@
 #include "encode/diffusion/carried_error.h"
 #include "encode/diffusion/light_diffusion.h"
 #include "encode/palette/palette_lookup.h"
-#include "encode/screen/screen_averages.h"
+#include "core/screen_averages.h"
 #include "perception/float_colour.h"
 
 #include <cstddef>

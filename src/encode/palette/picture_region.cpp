@@ -1,4 +1,4 @@
-#include "encode/diffusion/region_diffusion.h"
+#include "encode/palette/picture_region.h"
 
 #include "core/output_line.h"
 #include "perception/colour_space.h"

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "core/colour.h"
-#include "resample/accumulator_row.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -30,8 +30,11 @@ public:
     }
     std::span<Colour> line(std::uint16_t y) { return std::span(pixels_).subspan(std::size_t{y} * width_, width_); }
 
-    // The averages of cells 0 to width - 1 (encode/line/average_pixel.h), as line y.
-    void setLine(std::uint16_t y, AccumulatorRow& cells);
+    // The colours of pixels 0 to width - 1 of a line, as line y.
+    void setLine(std::uint16_t y, std::span<const Colour> colours)
+    {
+        std::copy(colours.begin(), colours.begin() + width_, line(y).begin());
+    }
 
 private:
     std::uint16_t width_;

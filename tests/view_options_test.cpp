@@ -96,7 +96,7 @@ TEST(ViewCommandLine, RefusesBadWords)
         {{"--mode", "SC5", "A.SC8"}, Message::ViewBadMode},
         {{"--mode=", "A.SC8"}, Message::ViewBadMode},
         {{"--machine", "MSX2", "A.SC8"}, Message::ViewBadMachine},
-        {{"--machine", "msx1", "A.SC8"}, Message::ViewBadMachine},
+        {{"--machine", "msx3", "A.SC8"}, Message::ViewBadMachine},
         {{"--scale", "0", "A.SC8"}, Message::ViewBadScale},
         {{"--scale", "9", "A.SC8"}, Message::ViewBadScale},
         {{"--scale", "10", "A.SC8"}, Message::ViewBadScale},
@@ -175,6 +175,26 @@ TEST(MachineOf, TheYjkScreensAreAlwaysTheMsx2Plus)
             ADD_FAILURE() << "an MSX2 was taken for SCREEN " << screenNumeral(screen);
         } catch (const Failure& failure) {
             EXPECT_EQ(failure.message(), message);
+        }
+    }
+}
+
+// SCREEN 2 in the MSX's own colours unless an MSX2 is asked for; no other screen on the MSX.
+TEST(MachineOf, OnlyScreen2OnTheMsx)
+{
+    ViewOptions options;
+    EXPECT_EQ(machineOf(options, Screen::Sc2), Machine::Msx1);
+    EXPECT_EQ(machineOf(options, Screen::Sc4), Machine::Msx2);
+    options.machine = Machine::Msx2;
+    EXPECT_EQ(machineOf(options, Screen::Sc2), Machine::Msx2);
+    options.machine = Machine::Msx1;
+    EXPECT_EQ(machineOf(options, Screen::Sc2), Machine::Msx1);
+    for (const Screen screen : {Screen::Sc4, Screen::Sc5, Screen::Sc8, Screen::Sc10, Screen::Sc12}) {
+        try {
+            machineOf(options, screen);
+            ADD_FAILURE() << "the MSX was taken for SCREEN " << screenNumeral(screen);
+        } catch (const Failure& failure) {
+            EXPECT_EQ(failure.message(), Message::ViewScreenNotOnMsx1);
         }
     }
 }

@@ -123,7 +123,7 @@ void Conversion::convertWholeScreen(PictureReader& rows, std::vector<std::uint8_
         showProgress(lineIndex);
     });
     const std::vector<std::uint8_t> body =
-        encodeScreen(settings_.screenWritten(), settings_.dither, averages, threadsWorthUsing(averages));
+        encodeScreen(settings_.screenWritten(), settings_.dither, averages, threadsWorthUsing(averages), settings_.machine);
     file.insert(file.end(), body.begin(), body.end());
 }
 

@@ -28,8 +28,10 @@ std::string_view messageText(Message message)
     case Message::NotEnoughMemory: return "Not enough memory.";
     case Message::UnknownOption: return "Unknown option";
     case Message::OptionNeedsValue: return "needs a value.";
-    case Message::BadScreen: return "--screen is 5, 8, 10, 11 or 12.";
+    case Message::BadScreen: return "--screen is 2, 4, 5, 8, 10, 11 or 12.";
     case Message::BadDither: return "--dither is diffuse or none.";
+    case Message::BadMachine: return "--machine is msx1 or msx2.";
+    case Message::MachineNotForScreen: return "--machine is taken only with --screen 2.";
     case Message::QualityOfOtherScreen: return ": it is a quality of the other screen.";
     case Message::QualityNotForScreen: return ", whose encoder is its own: only /Q7 to /Q9 are taken, and change nothing.";
     case Message::UnexpectedError: return "Unexpected error";
@@ -39,15 +41,17 @@ std::string_view messageText(Message message)
     case Message::ViewUnknownOption: return "unknown option (try 'kavrilo-view --help')";
     case Message::ViewMissingValue: return "the option needs a value";
     case Message::ViewUnexpectedValue: return "the option takes no value";
-    case Message::ViewBadMode: return "the mode is 5, 8, 10, 11 or 12";
-    case Message::ViewBadMachine: return "the machine is msx2 or msx2plus";
+    case Message::ViewBadMode: return "the mode is 2, 4, 5, 8, 10, 11 or 12";
+    case Message::ViewBadMachine: return "the machine is msx1, msx2 or msx2plus";
     case Message::ViewBadScale: return "the scale is a whole number from 1 to 8";
     case Message::ViewUnknownExtension:
-        return "cannot tell the screen mode from the extension: name the file .SC5, .SC8, .SCA, .SCB or .SCC, or give "
-               "--mode 5, 8, 10, 11 or 12";
+        return "cannot tell the screen mode from the extension: name the file .SC2, .SC4, .SC5, .SC8, .SCA, .SCB or "
+               ".SCC, or give --mode 2, 4, 5, 8, 10, 11 or 12";
     case Message::ViewScreen12OnMsx2: return "SCREEN 12 exists only on the MSX2+";
     case Message::ViewYjkPaletteOnMsx2: return "SCREEN 10 and 11 exist only on the MSX2+";
     case Message::ViewNoPaletteTable: return "the file ends before its palette table";
+    case Message::ViewNoCharacterTables: return "the file ends before the end of its colour table";
+    case Message::ViewScreenNotOnMsx1: return "only SCREEN 2 exists on the MSX";
     case Message::ViewOutputIsInput: return "the output file is the input file";
     case Message::ViewOutputNotPng: return "the file exists and is not a PNG, so it is not replaced";
     case Message::ViewCannotRead: return "cannot read the file (missing, unreadable or not a regular file)";
@@ -72,6 +76,7 @@ std::string converterLine(const Failure& failure)
     case Message::OptionNeedsValue: return "Option '" + failure.subject() + "' " + std::string(messageText(failure.message()));
     case Message::BadScreen: return "Bad screen '" + failure.subject() + "': " + std::string(messageText(failure.message()));
     case Message::BadDither: return "Bad dither '" + failure.subject() + "': " + std::string(messageText(failure.message()));
+    case Message::BadMachine: return "Bad machine '" + failure.subject() + "': " + std::string(messageText(failure.message()));
     case Message::QualityOfOtherScreen:
     case Message::QualityNotForScreen:
         return failure.detail() + " is refused with " + failure.subject() + std::string(messageText(failure.message()));

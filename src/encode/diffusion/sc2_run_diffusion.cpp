@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <numeric>
+#include <vector>
 
 namespace kavrilo {
 
@@ -49,10 +50,9 @@ public:
     {
     }
 
-    float render(std::uint16_t y, std::span<std::uint8_t> body)
+    float render(std::uint16_t y, bool last, std::span<std::uint8_t> body)
     {
         const std::uint8_t parity = y & 1;
-        const bool last = y + 1 == averages_.lines();
         CarriedErrorRow& current = carry_.rows[1 - parity];
         CarriedErrorRow& next = carry_.rows[parity];
         const int width = averages_.width();
@@ -118,18 +118,29 @@ std::array<FloatColour, PALETTE_COLOURS> lightOfColours(const PaletteColours& co
     return light;
 }
 
-float renderSc2Runs(const ScreenAverages& averages, std::span<const FloatColour> light, Dither dither,
+float renderSc2Runs(const ScreenAverages& averages, std::span<const FloatColour> light, Dither dither, WorkerPool& pool,
                     std::span<std::uint8_t> body)
 {
     const RunSearch how{dither == Dither::None ? 0.f : strengthFor(averages), FORWARD_WEIGHT};
-    CarriedError carry;
-    LineRuns runs(averages, light, how, carry);
-    float cost = 0;
-    for (std::uint16_t y = 0; y < averages.lines(); ++y) {
-        cost += runs.render(y, body);
-    }
+    const unsigned bands = (averages.lines() + SC2_BAND_LINES - 1) / SC2_BAND_LINES;
+    std::vector<float> bandCosts(bands);
+    pool.run([&](unsigned t) {
+        std::vector<std::uint8_t> leadIn(body.size());
+        for (unsigned band = t; band < bands; band += pool.threads()) {
+            CarriedError carry;
+            LineRuns runs(averages, light, how, carry);
+            const unsigned start = band * SC2_BAND_LINES;
+            const unsigned end = std::min<unsigned>(averages.lines(), start + SC2_BAND_LINES);
+            for (unsigned y = start - std::min(start, SC2_LEAD_IN_LINES); y < start; ++y) {
+                runs.render(static_cast<std::uint16_t>(y), false, leadIn);
+            }
+            for (unsigned y = start; y < end; ++y) {
+                bandCosts[band] += runs.render(static_cast<std::uint16_t>(y), y + 1 == averages.lines(), body);
+            }
+        }
+    });
     writeSc2Tables(body);
-    return cost;
+    return std::accumulate(bandCosts.begin(), bandCosts.end(), 0.f);
 }
 
 }  // namespace kavrilo

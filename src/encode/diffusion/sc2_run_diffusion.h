@@ -9,12 +9,21 @@
 // as a scatter of bright dots. So the part of the error passed on falls from all of it, for a
 // picture whose mean luminance (in linear light) is 0.12 or more, to 4/5 at 0.04 or less.
 // With Dither::None each run is the best pair with every pixel the nearer of its two.
+//
+// The screen is rendered in bands of SC2_BAND_LINES lines, on the worker pool, band i on thread
+// i % threads, so the file does not depend on the number of threads; a band's last line keeps
+// its error in the line, as the screen's last line does, and the next band takes the error that
+// SC2_LEAD_IN_LINES lines rendered before it (and thrown away) pass down, in place of the error
+// of the band above, which is not there yet. Three character rows a band, 8 on a full screen:
+// one thread takes some 0.2 s a screen. Without the lead-in, the seams cost 0.1 in the photos'
+// mean blurred CIEDE2000 (bench/quality -l 192).
 #pragma once
 
 #include "core/palette_table.h"
 #include "core/qualities.h"
 #include "encode/screen/screen_averages.h"
 #include "perception/float_colour.h"
+#include "threads/worker_pool.h"
 
 #include <array>
 #include <cstdint>
@@ -22,13 +31,16 @@
 
 namespace kavrilo {
 
+inline constexpr unsigned SC2_BAND_LINES = 24;
+inline constexpr unsigned SC2_LEAD_IN_LINES = 8;
+
 std::array<FloatColour, PALETTE_COLOURS> lightOfColours(const PaletteColours& colours);
 
 // Writes the picture's runs into the body (from address 0 through SC2_LAST_ADDRESS, zeros where
 // the picture does not reach: colour 0, the backdrop) in the colours of light (by colour number;
 // 1 to 15 are used), and the other tables (writeSc2Tables); returns the sum of the runs' costs.
 // The pixels past the picture's width in its last run show that run's first colour.
-float renderSc2Runs(const ScreenAverages& averages, std::span<const FloatColour> light, Dither dither,
+float renderSc2Runs(const ScreenAverages& averages, std::span<const FloatColour> light, Dither dither, WorkerPool& pool,
                     std::span<std::uint8_t> body);
 
 }  // namespace kavrilo

@@ -103,12 +103,12 @@ ScreenPalette movedPalette(const ScreenPalette& palette, const ScreenAverages& a
 
 }  // namespace
 
-ScreenPalette sc4Palette(const ScreenAverages& averages, Dither dither)
+ScreenPalette sc4Palette(const ScreenAverages& averages, Dither dither, WorkerPool& pool)
 {
     std::vector<std::uint8_t> body(std::size_t{SC2_LAST_ADDRESS} + 1);
     const auto render = [&](const ScreenPalette& palette) {
         std::fill(body.begin(), body.end(), 0);
-        return renderSc2Runs(averages, lightOfColours(paletteColours(palette, Machine::Msx2)), dither, body);
+        return renderSc2Runs(averages, lightOfColours(paletteColours(palette, Machine::Msx2)), dither, pool, body);
     };
     ScreenPalette best = startingPalette(averages);
     float bestCost = render(best);

@@ -12,9 +12,10 @@
 #include "core/palette_table.h"
 #include "core/qualities.h"
 #include "encode/screen/screen_averages.h"
+#include "threads/worker_pool.h"
 
 namespace kavrilo {
 
-ScreenPalette sc4Palette(const ScreenAverages& averages, Dither dither);
+ScreenPalette sc4Palette(const ScreenAverages& averages, Dither dither, WorkerPool& pool);
 
 }  // namespace kavrilo

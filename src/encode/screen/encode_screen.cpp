@@ -27,8 +27,8 @@ ScreenPalette encodePicture(Screen screen, Dither dither, Machine machine, const
                             WorkerPool& pool, std::span<std::uint8_t> bitmap)
 {
     switch (screen) {
-    case Screen::Sc2: return encodeSc2Screen(averages, dither, machine, bitmap);
-    case Screen::Sc4: return encodeSc4Screen(averages, dither, bitmap);
+    case Screen::Sc2: return encodeSc2Screen(averages, dither, machine, pool, bitmap);
+    case Screen::Sc4: return encodeSc4Screen(averages, dither, pool, bitmap);
     case Screen::Sc5: return encodeSc5Screen(averages, dither, pool, bitmap);
     case Screen::Sc10:
     case Screen::Sc11: return encodeSc10Screen(averages, dither, pool, bitmap);

@@ -10,6 +10,7 @@
 #include "core/palette_table.h"
 #include "core/qualities.h"
 #include "encode/screen/screen_averages.h"
+#include "threads/worker_pool.h"
 
 #include <cstdint>
 #include <span>
@@ -18,7 +19,8 @@ namespace kavrilo {
 
 // Both write the body from address 0 through SC2_LAST_ADDRESS, which holds zeros, and return the
 // palette for its table.
-ScreenPalette encodeSc2Screen(const ScreenAverages& averages, Dither dither, Machine machine, std::span<std::uint8_t> body);
-ScreenPalette encodeSc4Screen(const ScreenAverages& averages, Dither dither, std::span<std::uint8_t> body);
+ScreenPalette encodeSc2Screen(const ScreenAverages& averages, Dither dither, Machine machine, WorkerPool& pool,
+                              std::span<std::uint8_t> body);
+ScreenPalette encodeSc4Screen(const ScreenAverages& averages, Dither dither, WorkerPool& pool, std::span<std::uint8_t> body);
 
 }  // namespace kavrilo

@@ -1,6 +1,8 @@
 #include "encode/search/sc2_best_pair.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <limits>
 
 namespace kavrilo {
@@ -13,7 +15,8 @@ constexpr float RED_WEIGHT = 0.3f;
 constexpr float GREEN_WEIGHT = 0.5f;
 constexpr float BLUE_WEIGHT = 0.2f;
 
-FloatColour targetOf(const RunPixels& pixels, unsigned k, const FloatColour& incoming)
+// Inlined by hand where the walks call it: it runs for every node of every walk.
+[[gnu::always_inline]] inline FloatColour targetOf(const RunPixels& pixels, unsigned k, const FloatColour& incoming)
 {
     const FloatColour& light = pixels.light[k];
     const FloatColour& carried = pixels.carried[k];
@@ -99,15 +102,45 @@ float runCost(const RunPixels& pixels, const FloatColour& first, const FloatColo
 
 BestPair bestRunPair(const RunPixels& pixels, const RunColours& colours, const RunSearch& how)
 {
+    // The walks leave a branch once it costs as much as the best run so far, so the pair walked
+    // first should be a good one: the pair that fits the pixels best when nothing runs ahead.
+    const std::size_t count = colours.numbers.size();
+    std::array<std::array<float, 16>, MOST_RUN_PIXELS> alone{};
+    for (unsigned k = 0; k < pixels.count; ++k) {
+        const FloatColour target = targetOf(pixels, k, {});
+        for (std::size_t i = 0; i < count; ++i) {
+            alone[k][i] = runPixelCost(target, colours.light[colours.numbers[i]]);
+        }
+    }
+    std::pair<std::size_t, std::size_t> likely{0, 1};
+    float likelyCost = std::numeric_limits<float>::infinity();
+    for (std::size_t i = 0; i < count; ++i) {
+        for (std::size_t j = i + 1; j < count; ++j) {
+            float cost = 0;
+            for (unsigned k = 0; k < pixels.count; ++k) {
+                cost += std::min(alone[k][i], alone[k][j]);
+            }
+            if (cost < likelyCost) {
+                likelyCost = cost;
+                likely = {i, j};
+            }
+        }
+    }
     BestPair best;
     best.cost = std::numeric_limits<float>::infinity();
-    for (std::size_t i = 0; i < colours.numbers.size(); ++i) {
-        for (std::size_t j = i + 1; j < colours.numbers.size(); ++j) {
-            const std::uint8_t first = colours.numbers[i];
-            const std::uint8_t second = colours.numbers[j];
-            if (PairWalk(pixels, how, colours.light[first], colours.light[second], best).walk(0, {}, 0, 0)) {
-                best.first = first;
-                best.second = second;
+    const auto walkPair = [&](std::size_t i, std::size_t j) {
+        const std::uint8_t first = colours.numbers[i];
+        const std::uint8_t second = colours.numbers[j];
+        if (PairWalk(pixels, how, colours.light[first], colours.light[second], best).walk(0, {}, 0, 0)) {
+            best.first = first;
+            best.second = second;
+        }
+    };
+    walkPair(likely.first, likely.second);
+    for (std::size_t i = 0; i < count; ++i) {
+        for (std::size_t j = i + 1; j < count; ++j) {
+            if (std::pair(i, j) != likely) {
+                walkPair(i, j);
             }
         }
     }

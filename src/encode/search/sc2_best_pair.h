@@ -25,7 +25,7 @@ inline constexpr unsigned MOST_RUN_PIXELS = 8;
 
 // The colours that a run may take: their numbers and their light.
 struct RunColours {
-    std::span<const std::uint8_t> numbers;
+    std::span<const std::uint8_t> numbers;  // at most 16
     std::span<const FloatColour> light;  // by colour number
 };
 

@@ -12,8 +12,8 @@ namespace {
 // Green weighs most and blue least, as they do in the light's luminance, but less unevenly, so
 // that a blue or red cast still costs enough to be avoided.
 constexpr float RED_WEIGHT = 0.3f;
-constexpr float GREEN_WEIGHT = 0.5f;
-constexpr float BLUE_WEIGHT = 0.2f;
+constexpr float GREEN_WEIGHT = 0.45f;
+constexpr float BLUE_WEIGHT = 0.25f;
 
 // Inlined by hand where the walks call it: it runs for every node of every walk.
 [[gnu::always_inline]] inline FloatColour targetOf(const RunPixels& pixels, unsigned k, const FloatColour& incoming)

@@ -110,7 +110,7 @@ TEST(HelpAndVersion, TheHelpTellsEveryOptionUnderTheProgramsOwnName)
 {
     const std::string help = parse({"--help"}, "/usr/local/bin/kavrilo").exitText;
     const char* const told[] = {"/M1", "/M2", "/M3", "/Xn, /Yn", "/Q1", "/Q2", "/Q3", "/Q4", "/Q5", "/Q6", "/Q7",
-                                "/Q8", "/Q9", "/D1", "--screen N", "5, 8, 10, 11 or 12", "--dither none|diffuse",
+                                "/Q8", "/Q9", "/D1", "--screen N", "2, 4, 5, 8, 10, 11 or 12", "--machine msx1|msx2", "--dither none|diffuse",
                                 "--  ", "-h, --help", "--version", "BMP, PNG, JPEG, GIF or WebP", "SC8", "SCC",
                                 "SC5", "SCA", "SCB", "Exit status", "man kavrilo"};
     for (const char* text : told) {

@@ -212,8 +212,9 @@ TEST(ViewHelpText, TellsEveryOptionAndModeUnderTheProgramsOwnName)
     EXPECT_EQ(command.helpName, "kview");
     const std::string help = viewHelpText(command.helpName);
     EXPECT_TRUE(help.starts_with("Usage: kview [OPTION]... SCREENFILE [OUTPUT.png]\n")) << help;
-    for (const char* told : {"--mode 5|8|10|11|12", "--machine msx2|msx2plus", "--scale N", "--aspect", "-h, --help",
-                             "--version", ".SC8", ".SCC", ".SC5", ".SCA", ".SCB", "PIC.SC8.png", "Exit status",
+    for (const char* told : {"--mode 2|4|5|8|10|11|12", "--machine msx1|msx2|msx2plus", "--scale N", "--aspect",
+                             "-h, --help", "--version", ".SC2", ".SC4", ".SC8", ".SCC", ".SC5", ".SCA", ".SCB",
+                             "PIC.SC8.png", "Exit status",
                              "man kavrilo-view"}) {
         EXPECT_NE(help.find(told), std::string::npos) << told;
     }

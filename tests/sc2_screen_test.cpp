@@ -140,8 +140,8 @@ TEST(Sc2Screen, EveryTableWhereTheMachineLooks)
             EXPECT_TRUE(std::equal(table.begin(), table.end(), body.begin() + 0x1B80));
         }
         // Inside the picture, its pixels as the machine shows them; beyond it, colour 0 (the
-        // backdrop), but for the pixels past its width in its last run, which show that run's
-        // first colour.
+        // backdrop), but for the pixels past its width in its last run, which show the darker of
+        // that run's colours, here the dark one.
         const PaletteColours colours =
             screen == Screen::Sc2
                 ? TMS9918_COLOURS
@@ -151,7 +151,9 @@ TEST(Sc2Screen, EveryTableWhereTheMachineLooks)
                 const std::uint8_t number = colourNumberAt(body, x, y);
                 if (y < 12 && x < 20) {
                     EXPECT_EQ(colours[number], wanted(x, y)) << x << ", " << y;
-                } else if (y >= 12 || x >= 24) {
+                } else if (y < 12 && x < 24) {
+                    EXPECT_EQ(colours[number], dark) << x << ", " << y;
+                } else {
                     ASSERT_EQ(number, 0) << x << ", " << y;
                 }
             }

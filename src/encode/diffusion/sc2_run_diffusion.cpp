@@ -23,18 +23,22 @@ constexpr std::array<std::uint8_t, PICTURE_COLOURS> PICTURE_COLOUR_NUMBERS = [] 
     return numbers;
 }();
 
+float luminanceOf(const FloatColour& light)
+{
+    return 0.2126f * light.red + 0.7152f * light.green + 0.0722f * light.blue;
+}
+
 // The part of the error passed on: all of it, down to DARKEST_STRENGTH for a picture whose mean
 // light is DARK_LIGHT or less.
 float strengthFor(const ScreenAverages& averages)
 {
-    constexpr float DARK_LIGHT = 0.04f;
-    constexpr float LIGHT = 0.12f;
+    constexpr float DARK_LIGHT = 0.02f;
+    constexpr float LIGHT = 0.05f;
     constexpr float DARKEST_STRENGTH = 0.8f;
     double sum = 0;
     for (std::uint16_t y = 0; y < averages.lines(); ++y) {
         for (const Colour& colour : averages.line(y)) {
-            const FloatColour light = lightOf(colour);
-            sum += 0.2126 * light.red + 0.7152 * light.green + 0.0722 * light.blue;
+            sum += luminanceOf(lightOf(colour));
         }
     }
     const auto mean = static_cast<float>(sum / (static_cast<double>(averages.width()) * averages.lines()));
@@ -95,6 +99,10 @@ public:
                 shares.add(current, x + ahead, 7);
                 shares.addNextLine(next, last, x, ahead, {3, 5, 1});
                 shares.spread(error);
+            }
+            // Past the picture's width the backdrop should show; the darker of the two comes nearest.
+            if (luminanceOf(colours_.light[best.second]) < luminanceOf(colours_.light[best.first])) {
+                bytes.pattern |= static_cast<std::uint8_t>(0xFF >> pixels.count);
             }
             setSc2Run(body, static_cast<std::uint16_t>(start), y, bytes);
         }

@@ -8,7 +8,9 @@ edges mostly fall inside groups of four pixels, a grey ramp with one level per c
 converted with /M2, so each screen pixel is exactly one picture pixel and the reference is the
 very colour the converter started from, with each quality asked for and with each screen that has
 no quality (--screen 5, 10, 11); a word ending in "n" (7n, 5n) adds --dither none. Each screen
-file is decoded by kavrilo-view and compared with its picture:
+file is decoded by kavrilo-view and compared with its picture. With -l 192 the pictures are
+256 x 192, for SCREEN 2 and 4, and two more photos (retina, Hubble's deep field) join, both
+darker than the others; "2m" is SCREEN 2 made for (--machine msx2) and shown on an MSX2.
 
 - PSNR over the red, green and blue samples;
 - the mean CIEDE2000 colour difference (CIELAB from sRGB, D65);
@@ -41,10 +43,12 @@ PHOTOS = {
     "motorcycle": lambda: data.stereo_motorcycle()[0],
     "immunohistochemistry": data.immunohistochemistry,
 }
+# The photos of the 192-line screens: those and two dark ones.
+PHOTOS_192 = dict(PHOTOS, retina=data.retina, hubble=data.hubble_deep_field)
 
 
 def screen_sized(photo):
-    """The middle of the photo in the screen's proportions, resized to 256 x 212."""
+    """The middle of the photo in the screen's proportions, resized to 256 x HEIGHT."""
     height, width = photo.shape[:2]
     if width * HEIGHT > height * WIDTH:
         keep = height * WIDTH // HEIGHT
@@ -143,10 +147,10 @@ def measure(reference, shown):
 
 
 def make_pictures(folder):
-    """Writes the 256 x 212 pictures as PNG into folder once; returns {name: (kind, path)}."""
+    """Writes the 256 x HEIGHT pictures as PNG into folder once; returns {name: (kind, path)}."""
     os.makedirs(folder, exist_ok=True)
     pictures = {}
-    for kind, makers in (("photo", PHOTOS), ("synthetic", SYNTHETIC)):
+    for kind, makers in (("photo", PHOTOS if HEIGHT == 212 else PHOTOS_192), ("synthetic", SYNTHETIC)):
         for name, make in makers.items():
             path = os.path.join(folder, name.replace(" ", "-") + ".png")
             if not os.path.exists(path):
@@ -169,14 +173,17 @@ def run(command):
 
 
 # The extension of each screen's files, by which the converter names them.
-EXTENSIONS = {"SC5": 5, "SC8": 8, "SCA": 10, "SCB": 11, "SCC": 12}
+EXTENSIONS = {"SC2": 2, "SC4": 4, "SC5": 5, "SC8": 8, "SCA": 10, "SCB": 11, "SCC": 12}
 
 
 def options_of(word, kind):
     """The converter's options and the label for a word of -q (a quality) or -s (a screen), with
     its "n" suffix."""
     number, none = (word[:-1], True) if word.endswith("n") else (word, False)
+    number, msx2 = (number[:-1], True) if number.endswith("m") else (number, False)
     options = ["/Q" + number] if kind == "quality" else ["--screen", number]
+    if msx2:
+        options += ["--machine", "msx2"]
     if none:
         options += ["--dither", "none"]
     return options, " ".join(options)
@@ -205,7 +212,7 @@ def screen_mode(kavrilo, options, picture, work):
 
 def decode(view, screen, mode, machine, png):
     command = [view, "--mode", str(mode)]
-    if mode in (5, 8):
+    if mode in (2, 5, 8):
         command += ["--machine", machine]
     ok, message = run(command + ["--", screen, png])
     if not ok:
@@ -269,11 +276,15 @@ def main():
                         help="the screens without a quality to try (default 5 10 11 5n 10n; 5n: with --dither none)")
     parser.add_argument("-m", dest="machine", default="msx2", choices=("msx2", "msx2plus"),
                         help="the machine whose SCREEN 5 and 8 colours are shown (default msx2)")
+    parser.add_argument("-l", dest="lines", type=int, default=212, choices=(192, 212),
+                        help="the pictures' lines: 212, or 192 for SCREEN 2 and 4")
     parser.add_argument("-d", dest="data", required=True, help="folder for the pictures")
     parser.add_argument("-o", dest="output", help="also write the table to this file")
     arguments = parser.parse_args()
+    global HEIGHT
+    HEIGHT = arguments.lines
 
-    pictures = make_pictures(arguments.data)
+    pictures = make_pictures(arguments.data if HEIGHT == 212 else arguments.data + "-192")
     measured = []
     refused = []
     with tempfile.TemporaryDirectory() as work:
@@ -286,12 +297,16 @@ def main():
             if mode is None:
                 refused.append(label)
                 continue
+            machine = arguments.machine
+            if mode == 2:
+                machine = "msx2" if "msx2" in options else "msx1"
             results = convert_and_measure(arguments.kavrilo, arguments.view, options, mode,
-                                          arguments.machine, pictures, work)
+                                          machine, pictures, work)
             measured.append((label, mode, results))
     if not measured:
         sys.exit("the converter refused every quality asked for: " + " ".join(refused))
-    notes = ["SCREEN 5 and 8 are shown with the colours of an %s." % ("MSX2" if arguments.machine == "msx2" else "MSX2+")]
+    notes = ["SCREEN 5 and 8 are shown with the colours of an %s." % ("MSX2" if arguments.machine == "msx2" else "MSX2+"),
+             "SCREEN 2 is shown with the TMS9918's colours, and made for and shown on an MSX2 with --machine msx2."]
     if refused:
         notes.append("Refused by this converter, left out: %s." % ", ".join(refused))
     text = table(measured, pictures, notes)

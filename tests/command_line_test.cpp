@@ -110,7 +110,7 @@ TEST(HelpAndVersion, TheHelpTellsEveryOptionUnderTheProgramsOwnName)
 {
     const std::string help = parse({"--help"}, "/usr/local/bin/kavrilo").exitText;
     const char* const told[] = {"/M1", "/M2", "/M3", "/Xn, /Yn", "/Q1", "/Q2", "/Q3", "/Q4", "/Q5", "/Q6", "/Q7",
-                                "/Q8", "/Q9", "/D1", "--screen N", "5, 8, 10, 11 or 12", "--dither none|diffuse",
+                                "/Q8", "/Q9", "/D1", "--screen N", "2, 4, 5, 8, 10, 11 or 12", "--machine msx1|msx2", "--dither none|diffuse",
                                 "--  ", "-h, --help", "--version", "BMP, PNG, JPEG, GIF or WebP", "SC8", "SCC",
                                 "SC5", "SCA", "SCB", "Exit status", "man kavrilo"};
     for (const char* text : told) {
@@ -206,6 +206,9 @@ TEST(LongOptions, ChooseTheScreenAndTheDitherInEitherSpelling)
         {{"--screen=5", "--screen=12", "PIC.BMP"}, Screen::Sc12, 8, Dither::Diffuse, "PIC.SCC"},  // the later one holds
         {{"--screen", "5", "--", "--screen"}, Screen::Sc5, 1, Dither::Diffuse, "--screen.SC5"},
         {{"--screen", "10", "PIC.BMP", "OUT.DAT"}, Screen::Sc10, 1, Dither::Diffuse, "OUT.DAT"},
+        {{"--screen", "2", "PIC.BMP"}, Screen::Sc2, 1, Dither::Diffuse, "PIC.SC2"},
+        {{"--screen=4", "/Q8", "PIC.BMP"}, Screen::Sc4, 8, Dither::Diffuse, "PIC.SC4"},
+        {{"--machine", "msx2", "--screen", "2", "PIC.BMP"}, Screen::Sc2, 1, Dither::Diffuse, "PIC.SC2"},
     };
     for (const Case& test : cases) {
         std::string words;
@@ -219,6 +222,9 @@ TEST(LongOptions, ChooseTheScreenAndTheDitherInEitherSpelling)
         EXPECT_EQ(outcome.settings.dither, test.dither) << words;
         EXPECT_EQ(outcome.settings.outputName, test.output) << words;
     }
+    EXPECT_EQ(parse({"--screen", "2", "PIC"}).settings.machine, Machine::Msx1);
+    EXPECT_EQ(parse({"--screen", "2", "--machine=msx2", "PIC"}).settings.machine, Machine::Msx2);
+    EXPECT_EQ(parse({"--machine", "msx2", "--machine", "msx1", "--screen", "2", "PIC"}).settings.machine, Machine::Msx1);
     // Without --screen the quality decides, as it always has.
     EXPECT_EQ(parse({"/Q4", "PIC"}).settings.screen, std::nullopt);
 }
@@ -228,11 +234,11 @@ TEST(LongOptions, BadOnesEndTheRunWithOneLine)
     const std::string other = ": it is a quality of the other screen.";
     const std::string own = ", whose encoder is its own: only /Q7 to /Q9 are taken, and change nothing.";
     std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-        {{"--screen", "7", "PIC"}, "Bad screen '7': --screen is 5, 8, 10, 11 or 12."},
-        {{"--screen=", "PIC"}, "Bad screen '': --screen is 5, 8, 10, 11 or 12."},
-        {{"--screen", "05", "PIC"}, "Bad screen '05': --screen is 5, 8, 10, 11 or 12."},
-        {{"--screen=SC5", "PIC"}, "Bad screen 'SC5': --screen is 5, 8, 10, 11 or 12."},
-        {{"--screen", "--", "PIC"}, "Bad screen '--': --screen is 5, 8, 10, 11 or 12."},
+        {{"--screen", "7", "PIC"}, "Bad screen '7': --screen is 2, 4, 5, 8, 10, 11 or 12."},
+        {{"--screen=", "PIC"}, "Bad screen '': --screen is 2, 4, 5, 8, 10, 11 or 12."},
+        {{"--screen", "05", "PIC"}, "Bad screen '05': --screen is 2, 4, 5, 8, 10, 11 or 12."},
+        {{"--screen=SC5", "PIC"}, "Bad screen 'SC5': --screen is 2, 4, 5, 8, 10, 11 or 12."},
+        {{"--screen", "--", "PIC"}, "Bad screen '--': --screen is 2, 4, 5, 8, 10, 11 or 12."},
         {{"PIC", "--screen"}, "Option '--screen' needs a value."},
         {{"PIC", "--dither"}, "Option '--dither' needs a value."},
         {{"--dither", "yes", "PIC"}, "Bad dither 'yes': --dither is diffuse or none."},
@@ -245,10 +251,14 @@ TEST(LongOptions, BadOnesEndTheRunWithOneLine)
         {{"--screen", "8", "/Q4", "PIC"}, "/Q4 is refused with --screen 8" + other},
         {{"/Q7", "--screen=12", "PIC"}, "/Q7 is refused with --screen 12" + other},
         {{"--screen", "12", "/Q1"}, "/Q1 is refused with --screen 12" + other},
-        {{"--screen", "7", "/Q0", "PIC"}, "Bad screen '7': --screen is 5, 8, 10, 11 or 12."},
+        {{"--screen", "7", "/Q0", "PIC"}, "Bad screen '7': --screen is 2, 4, 5, 8, 10, 11 or 12."},
         {{"/Q0", "--screen", "7", "PIC"}, "Bad Option '/Q0'."},
+        {{"--screen", "2", "--machine", "msx2plus", "PIC"}, "Bad machine 'msx2plus': --machine is msx1 or msx2."},
+        {{"--screen", "2", "PIC", "--machine"}, "Option '--machine' needs a value."},
+        {{"--machine", "msx2", "PIC"}, "--machine is taken only with --screen 2."},
+        {{"--machine=msx1", "--screen", "4", "PIC"}, "--machine is taken only with --screen 2."},
     };
-    for (const std::string screen : {"5", "10", "11"}) {
+    for (const std::string screen : {"2", "4", "5", "10", "11"}) {
         for (int quality = 1; quality <= 6; ++quality) {
             const std::string option = "/Q" + std::to_string(quality);
             cases.push_back({{"--screen", screen, option, "PIC"}, option + " is refused with --screen " + screen + own});

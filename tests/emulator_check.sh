@@ -8,7 +8,11 @@
 # 256 SCREEN 8 bytes; every SCREEN 12 (J, K) pair under the luminance extremes; every SCREEN 5
 # byte with a palette that uses every level of every channel, on both machines, and once more
 # with R#8's TP bit set over another backdrop, where colour 0 shows its own palette colour; every
-# SCREEN 10 (J, K) pair under even luminances, with palette pixels at every place of the groups.
+# SCREEN 10 (J, K) pair under even luminances, with palette pixels at every place of the groups;
+# SCREEN 2 and 4 with every colour byte over random patterns, in the TMS9918's colours on the MSX
+# and in a palette of every level on the MSX2, their sprites hidden by the file alone (the
+# screenshot leaves them on). The converter's SCREEN 2 is shown on the MSX, and made for the MSX2
+# (--machine msx2) on the MSX2, as SCREEN 4 is.
 # The border around each picture must show the backdrop: black where R#7 is 0, as the load lines'
 # COLOR ,,0 sets it (so the sample's /M3 files, narrower than the screen, show black beside the
 # picture too, colour 0's palette entry), and with R#7 = 4, BASIC's start-up backdrop, palette
@@ -45,6 +49,10 @@ done
 "$kavrilo" /M3 --screen 5 --dither none -- "$sample" "$work/s5-none.SC5" >/dev/null
 "$kavrilo" /M3 --screen 10 -- "$sample" "$work/s10.SCA" >/dev/null
 "$kavrilo" /M3 --screen 11 --dither none -- "$sample" "$work/s11-none.SCB" >/dev/null
+"$kavrilo" /M3 --screen 2 -- "$sample" "$work/s2.SC2" >/dev/null
+"$kavrilo" /M3 --screen 2 --dither none -- "$sample" "$work/s2-none.SC2" >/dev/null
+"$kavrilo" /M3 --screen 2 --machine msx2 -- "$sample" "$work/s2-msx2.SC2" >/dev/null
+"$kavrilo" /M3 --screen 4 -- "$sample" "$work/s4.SC4" >/dev/null
 
 python3 - "$work" <<'PYTHON'
 import struct
@@ -102,17 +110,36 @@ for g in range(WIDTH // 4 * HEIGHT):
         body[4 * g + i] = high | chroma[i]
 body[0xFA80:0xFAA0] = bytes(palette)
 bsave(f"{work}/palette.SCA", body)
+
+# SCREEN 2 and 4: run r of the 6144 has colour byte r mod 256 (every pair 24 times) and a
+# pattern drawn from a fixed generator; the names in order, each sprite list ended at its first
+# entry (0xD0 at 0x1B00 for sprite mode 1, 0xD8 at 0x1E00 for mode 2), the palette at 0x1B80.
+import random
+draw = random.Random(2)
+body = bytearray(0x3800)
+for run in range(0x1800):
+    body[run] = draw.randrange(256)
+    body[0x2000 + run] = (run + run // 256) & 255
+for name in range(768):
+    body[0x1800 + name] = name & 255
+body[0x1B00], body[0x1E00] = 0xD0, 0xD8
+body[0x1B80:0x1BA0] = bytes(palette)
+bsave(f"{work}/colours.SC2", body)
+bsave(f"{work}/colours.SC4", body)
 PYTHON
 
 # file:machine[:tp]; SCREEN 5 and 8 on both machines, whose colour levels differ, the YJK screens
-# on the MSX2+; tp: R#8's TP bit set and the backdrop colour 4.
+# on the MSX2+, SCREEN 2 on the MSX and the MSX2, SCREEN 4 on the MSX2; tp: R#8's TP bit set and the
+# backdrop colour 4.
 cases=(q1.SC8:msx2 q3.SC8:msx2 colours.SC8:msx2 q1.SC8:msx2plus q3.SC8:msx2plus colours.SC8:msx2plus
        q4.SCC:msx2plus q5.SCC:msx2plus yjk.SCC:msx2plus
        s5.SC5:msx2 s5-none.SC5:msx2 colours.SC5:msx2 colours.SC5:msx2plus colours.SC5:msx2:tp
-       s10.SCA:msx2plus s11-none.SCB:msx2plus palette.SCA:msx2plus)
+       s10.SCA:msx2plus s11-none.SCB:msx2plus palette.SCA:msx2plus
+       s2.SC2:msx1 s2-none.SC2:msx1 colours.SC2:msx1 s2.SC2:msx2 s2-msx2.SC2:msx2 colours.SC2:msx2
+       s4.SC4:msx2 colours.SC4:msx2)
 for case in "${cases[@]}"; do
   IFS=: read -r file machine transparency <<<"$case"
-  case "${file##*.}" in SC5) mode=5 ;; SC8) mode=8 ;; SCA) mode=10 ;; SCB) mode=11 ;; *) mode=12 ;; esac
+  case "${file##*.}" in SC2) mode=2 ;; SC4) mode=4 ;; SC5) mode=5 ;; SC8) mode=8 ;; SCA) mode=10 ;; SCB) mode=11 ;; *) mode=12 ;; esac
   register8=()
   [ -z "$transparency" ] || register8=(--backdrop 4 --opaque-colour0)
   "$view" --machine "$machine" "$work/$file" "$work/$file.$machine$transparency.view.png"
@@ -134,9 +161,9 @@ scripts, work, cases = sys.argv[1], sys.argv[2], sys.argv[3:]
 sys.path.insert(0, scripts)
 import rgb_png
 
-WIDTH, HEIGHT, HEADER = 256, 212, 7
+WIDTH, HEADER = 256, 7
 SHOWN = 12  # differing bytes named per case
-PALETTE_TABLES = {".SC5": 0x7680, ".SCA": 0xFA80, ".SCB": 0xFA80}
+PALETTE_TABLES = {".SC2": 0x1B80, ".SC4": 0x1B80, ".SC5": 0x7680, ".SCA": 0xFA80, ".SCB": 0xFA80}
 
 
 def colour(rows, x, y):
@@ -150,6 +177,8 @@ for case in cases:
     if transparency:
         machine += " with TP set over backdrop 4"
     screen = open(f"{work}/{file}", "rb").read()[HEADER:]
+    characters = file.endswith((".SC2", ".SC4"))
+    HEIGHT = 192 if characters else 212
     pictures = {side: rgb_png.read(f"{shots}.{side}.png") for side in ("view", "emulator")}
     for side, (width, height, _) in pictures.items():
         if (width, height) != (WIDTH, HEIGHT):
@@ -164,6 +193,8 @@ for case in cases:
     if transparency:
         first4 = next(i for i, byte in enumerate(screen[:WIDTH // 2 * HEIGHT]) if byte >> 4 == 4)
         backdrop = colour(view, first4 % (WIDTH // 2) * 2, first4 // (WIDTH // 2))
+    elif machine == "msx1":
+        backdrop = (0, 4, 0)  # the TMS9918 shows colour 0 as its black, colour 1
     elif table is None or screen[table:table + 2] == bytes(2):
         backdrop = (0, 0, 0)
     if backdrop is not None and border != [backdrop]:
@@ -178,7 +209,10 @@ for case in cases:
     # The same bytes decode the same everywhere, so each is named once, at its first pixel.
     named = {}
     for x, y in differing:
-        if file.endswith(".SC8"):
+        if characters:
+            row = 256 * (y // 8) + 8 * (x // 8) + y % 8
+            what = f"pixel {x % 8} of pattern {screen[row]:02X}, colours {screen[0x2000 + row]:02X}"
+        elif file.endswith(".SC8"):
             what = f"byte {screen[y * WIDTH + x]:02X}"
         elif file.endswith(".SC5"):
             what = f"pixel {x % 2} of byte {screen[y * WIDTH // 2 + x // 2]:02X}"
@@ -186,7 +220,8 @@ for case in cases:
             group = screen[y * WIDTH + x // 4 * 4:][:4]
             what = f"pixel {x % 4} of group {' '.join(f'{b:02X}' for b in group)}"
         named.setdefault(what, (x, y))
-    kinds = "bytes" if file.endswith(".SC8") else "pixels of a byte" if file.endswith(".SC5") else "pixels of a group"
+    kinds = ("pixels of a run" if characters else "bytes" if file.endswith(".SC8")
+             else "pixels of a byte" if file.endswith(".SC5") else "pixels of a group")
     print(f"{file} on {machine}: {len(differing)} pixels differ, from {len(named)} different {kinds}")
     for what, (x, y) in list(named.items())[:SHOWN]:
         print(f"  {what} at ({x}, {y}): previewer {colour(view, x, y)}, emulator {colour(emulator, x, y)}")

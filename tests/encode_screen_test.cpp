@@ -172,7 +172,7 @@ TEST(EncodeScreen, TheSameBodyOnAnyNumberOfThreads)
         };
         return Colour{smooth(40, 60), smooth(200, -50), smooth(90, 20)};
     });
-    for (const Screen screen : {Screen::Sc5, Screen::Sc10}) {
+    for (const Screen screen : {Screen::Sc5, Screen::Sc10, Screen::Sc2, Screen::Sc4}) {
         for (const Dither dither : {Dither::Diffuse, Dither::None}) {
             SCOPED_TRACE(testing::Message() << "SCREEN " << screenNumeral(screen) << (dither == Dither::None ? ", no dither" : ""));
             const std::vector<std::uint8_t> oneThread = encodeScreen(screen, dither, photo, 1);

@@ -515,13 +515,16 @@ constexpr bool ADDRESS_SANITIZER = false;
 #endif
 
 // The least address-space limit, in steps of 32 KiB, under which the converter's own code runs:
-// below it the dynamic loader cannot map the libraries and stops the program (status 127).
+// below it the dynamic loader cannot map the libraries and stops the program (status 127), or,
+// where even the loader does not fit beside the program, crashes before the program's first
+// instruction.
 std::uint64_t startUpLimit()
 {
     TemporaryDirectory directory;
     for (std::uint64_t limit = 1 << 20; limit <= std::uint64_t{1} << 30; limit += 32 << 10) {
         const ProgramOptions limited{.addressSpaceLimit = limit, .errorsDiscarded = true};
-        if (run(KAVRILO_EXECUTABLE, directory, {"--version"}, limited).status != 127) {
+        const ProgramResult result = run(KAVRILO_EXECUTABLE, directory, {"--version"}, limited);
+        if (result.status != 127 && result.signal == 0) {
             return limit;
         }
     }

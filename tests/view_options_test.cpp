@@ -96,7 +96,7 @@ TEST(ViewCommandLine, RefusesBadWords)
         {{"--mode", "SC5", "A.SC8"}, Message::ViewBadMode},
         {{"--mode=", "A.SC8"}, Message::ViewBadMode},
         {{"--machine", "MSX2", "A.SC8"}, Message::ViewBadMachine},
-        {{"--machine", "msx1", "A.SC8"}, Message::ViewBadMachine},
+        {{"--machine", "msx3", "A.SC8"}, Message::ViewBadMachine},
         {{"--scale", "0", "A.SC8"}, Message::ViewBadScale},
         {{"--scale", "9", "A.SC8"}, Message::ViewBadScale},
         {{"--scale", "10", "A.SC8"}, Message::ViewBadScale},
@@ -179,6 +179,26 @@ TEST(MachineOf, TheYjkScreensAreAlwaysTheMsx2Plus)
     }
 }
 
+// SCREEN 2 in the MSX's own colours unless an MSX2 is asked for; no other screen on the MSX.
+TEST(MachineOf, OnlyScreen2OnTheMsx)
+{
+    ViewOptions options;
+    EXPECT_EQ(machineOf(options, Screen::Sc2), Machine::Msx1);
+    EXPECT_EQ(machineOf(options, Screen::Sc4), Machine::Msx2);
+    options.machine = Machine::Msx2;
+    EXPECT_EQ(machineOf(options, Screen::Sc2), Machine::Msx2);
+    options.machine = Machine::Msx1;
+    EXPECT_EQ(machineOf(options, Screen::Sc2), Machine::Msx1);
+    for (const Screen screen : {Screen::Sc4, Screen::Sc5, Screen::Sc8, Screen::Sc10, Screen::Sc12}) {
+        try {
+            machineOf(options, screen);
+            ADD_FAILURE() << "the MSX was taken for SCREEN " << screenNumeral(screen);
+        } catch (const Failure& failure) {
+            EXPECT_EQ(failure.message(), Message::ViewScreenNotOnMsx1);
+        }
+    }
+}
+
 TEST(ViewHelpText, GivesTheAspectFactorInUse)
 {
     const std::string factor = std::to_string(ASPECT_WIDTH) + "/" + std::to_string(ASPECT_HEIGHT);
@@ -192,8 +212,9 @@ TEST(ViewHelpText, TellsEveryOptionAndModeUnderTheProgramsOwnName)
     EXPECT_EQ(command.helpName, "kview");
     const std::string help = viewHelpText(command.helpName);
     EXPECT_TRUE(help.starts_with("Usage: kview [OPTION]... SCREENFILE [OUTPUT.png]\n")) << help;
-    for (const char* told : {"--mode 5|8|10|11|12", "--machine msx2|msx2plus", "--scale N", "--aspect", "-h, --help",
-                             "--version", ".SC8", ".SCC", ".SC5", ".SCA", ".SCB", "PIC.SC8.png", "Exit status",
+    for (const char* told : {"--mode 2|4|5|8|10|11|12", "--machine msx1|msx2|msx2plus", "--scale N", "--aspect",
+                             "-h, --help", "--version", ".SC2", ".SC4", ".SC8", ".SCC", ".SC5", ".SCA", ".SCB",
+                             "PIC.SC8.png", "Exit status",
                              "man kavrilo-view"}) {
         EXPECT_NE(help.find(told), std::string::npos) << told;
     }

@@ -52,11 +52,11 @@ Action helpOrVersionAsked(int argc, const char* const* argv)
 // A long option; its value is the rest of the word after "=", or else the next word, which
 // takeValue hands out.
 template <typename TakeValue>
-void applyLongOption(Settings& settings, std::string_view argument, const TakeValue& takeValue)
+void applyLongOption(Settings& settings, bool& machineGiven, std::string_view argument, const TakeValue& takeValue)
 {
     const auto equals = argument.find('=');
     const std::string_view name = argument.substr(0, equals);
-    if (name != "--screen" && name != "--dither") {
+    if (name != "--screen" && name != "--dither" && name != "--machine") {
         fail(Message::UnknownOption, argument);
     }
     const std::string_view value = equals == std::string_view::npos ? takeValue(name) : argument.substr(equals + 1);
@@ -67,6 +67,14 @@ void applyLongOption(Settings& settings, std::string_view argument, const TakeVa
         }
         return;
     }
+    if (name == "--machine") {
+        if (value != "msx1" && value != "msx2") {
+            fail(Message::BadMachine, value);
+        }
+        settings.machine = value == "msx1" ? Machine::Msx1 : Machine::Msx2;
+        machineGiven = true;
+        return;
+    }
     if (value == "diffuse" || value == "none") {
         settings.dither = value == "none" ? Dither::None : Dither::Diffuse;
         return;
@@ -74,9 +82,12 @@ void applyLongOption(Settings& settings, std::string_view argument, const TakeVa
     fail(Message::BadDither, value);
 }
 
-// --screen and /Q made to agree.
-void reconcileScreen(Settings& settings, bool qualityGiven)
+// --screen, /Q and --machine made to agree.
+void reconcileScreen(Settings& settings, bool qualityGiven, bool machineGiven)
 {
+    if (machineGiven && settings.screen != Screen::Sc2) {
+        fail(Message::MachineNotForScreen);
+    }
     if (!settings.screen) {
         return;
     }
@@ -159,6 +170,7 @@ Command parseCommandLine(int argc, const char* const* argv)
 
     Settings& settings = command.settings;
     bool qualityGiven = false;
+    bool machineGiven = false;
     std::vector<std::string_view> fileNames;
     bool optionsEnded = false;
     for (int index = 1; index < argc; ++index) {
@@ -166,7 +178,7 @@ Command parseCommandLine(int argc, const char* const* argv)
         if (!optionsEnded && argument == END_OF_OPTIONS) {
             optionsEnded = true;
         } else if (!optionsEnded && argument.starts_with(END_OF_OPTIONS)) {
-            applyLongOption(settings, argument, [&](std::string_view name) {
+            applyLongOption(settings, machineGiven, argument, [&](std::string_view name) {
                 if (index + 1 >= argc) {
                     fail(Message::OptionNeedsValue, name);
                 }
@@ -178,7 +190,7 @@ Command parseCommandLine(int argc, const char* const* argv)
             applyOption(settings, qualityGiven, argument);
         }
     }
-    reconcileScreen(settings, qualityGiven);
+    reconcileScreen(settings, qualityGiven, machineGiven);
 
     if (fileNames.size() > 2) {
         fail(Message::TooManyFileNames);

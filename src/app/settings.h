@@ -18,11 +18,12 @@ struct Settings {
     std::uint8_t quality = 1;       // /Q: 1-9, the screen as core/qualities.h says
     std::optional<Screen> screen;   // --screen: SCREEN 5, 10 and 11 have their own encoders
     Dither dither = Dither::Diffuse;  // --dither
+    Machine machine = Machine::Msx1;  // --machine: whose colours SCREEN 2 is made for
     std::uint8_t showProgress = 0;  // /D: progress text only for 1
     std::string inputName;
     std::string outputName;
 
-    Fitting fitting() const { return Fitting{mode, aspectX, aspectY}; }
+    Fitting fitting() const { return Fitting{mode, aspectX, aspectY, screenLinesOf(screenWritten())}; }
     // --screen, or the screen of the quality; the command line has made the two agree.
     Screen screenWritten() const { return screen.value_or(screenOfQuality(quality)); }
 };

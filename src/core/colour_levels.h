@@ -9,7 +9,9 @@
 
 namespace kavrilo {
 
-enum class Machine { Msx2, Msx2Plus };
+// Msx1: the TMS9918's fixed colours (core/sc2_tables.h), which have no levels; its 3-bit levels
+// are taken as the MSX2's.
+enum class Machine { Msx2, Msx2Plus, Msx1 };
 
 constexpr std::uint8_t showLevel3(unsigned level)
 {

@@ -28,8 +28,10 @@ std::string_view messageText(Message message)
     case Message::NotEnoughMemory: return "Not enough memory.";
     case Message::UnknownOption: return "Unknown option";
     case Message::OptionNeedsValue: return "needs a value.";
-    case Message::BadScreen: return "--screen is 5, 8, 10, 11 or 12.";
+    case Message::BadScreen: return "--screen is 2, 4, 5, 8, 10, 11 or 12.";
     case Message::BadDither: return "--dither is diffuse or none.";
+    case Message::BadMachine: return "--machine is msx1 or msx2.";
+    case Message::MachineNotForScreen: return "--machine is taken only with --screen 2.";
     case Message::QualityOfOtherScreen: return ": it is a quality of the other screen.";
     case Message::QualityNotForScreen: return ", whose encoder is its own: only /Q7 to /Q9 are taken, and change nothing.";
     case Message::UnexpectedError: return "Unexpected error";
@@ -39,15 +41,17 @@ std::string_view messageText(Message message)
     case Message::ViewUnknownOption: return "unknown option (try 'kavrilo-view --help')";
     case Message::ViewMissingValue: return "the option needs a value";
     case Message::ViewUnexpectedValue: return "the option takes no value";
-    case Message::ViewBadMode: return "the mode is 5, 8, 10, 11 or 12";
-    case Message::ViewBadMachine: return "the machine is msx2 or msx2plus";
+    case Message::ViewBadMode: return "the mode is 2, 4, 5, 8, 10, 11 or 12";
+    case Message::ViewBadMachine: return "the machine is msx1, msx2 or msx2plus";
     case Message::ViewBadScale: return "the scale is a whole number from 1 to 8";
     case Message::ViewUnknownExtension:
-        return "cannot tell the screen mode from the extension: name the file .SC5, .SC8, .SCA, .SCB or .SCC, or give "
-               "--mode 5, 8, 10, 11 or 12";
+        return "cannot tell the screen mode from the extension: name the file .SC2, .SC4, .SC5, .SC8, .SCA, .SCB or "
+               ".SCC, or give --mode 2, 4, 5, 8, 10, 11 or 12";
     case Message::ViewScreen12OnMsx2: return "SCREEN 12 exists only on the MSX2+";
     case Message::ViewYjkPaletteOnMsx2: return "SCREEN 10 and 11 exist only on the MSX2+";
     case Message::ViewNoPaletteTable: return "the file ends before its palette table";
+    case Message::ViewNoCharacterTables: return "the file ends before the end of its colour table";
+    case Message::ViewScreenNotOnMsx1: return "only SCREEN 2 exists on the MSX";
     case Message::ViewOutputIsInput: return "the output file is the input file";
     case Message::ViewOutputNotPreview: return "the file exists and is not a preview of kavrilo-view, so it is not replaced";
     case Message::ViewCannotRead: return "cannot read the file (missing, unreadable or not a regular file)";
@@ -72,6 +76,7 @@ std::string converterLine(const Failure& failure)
     case Message::OptionNeedsValue: return "Option '" + failure.subject() + "' " + std::string(messageText(failure.message()));
     case Message::BadScreen: return "Bad screen '" + failure.subject() + "': " + std::string(messageText(failure.message()));
     case Message::BadDither: return "Bad dither '" + failure.subject() + "': " + std::string(messageText(failure.message()));
+    case Message::BadMachine: return "Bad machine '" + failure.subject() + "': " + std::string(messageText(failure.message()));
     case Message::QualityOfOtherScreen:
     case Message::QualityNotForScreen:
         return failure.detail() + " is refused with " + failure.subject() + std::string(messageText(failure.message()));
@@ -123,10 +128,10 @@ std::string helpText(std::string_view programName)
     const std::string name(programName);
     return "Usage: " + name + " [OPTION]... PICTURE [OUTPUT]\n"
            "Converts PICTURE (BMP, PNG, JPEG, GIF or WebP, told by its first bytes) into\n"
-           "a screen file for the MSX2 or MSX2+ in the MSX-BASIC BSAVE format.\n"
+           "a screen file for the MSX, MSX2 or MSX2+ in the MSX-BASIC BSAVE format.\n"
            "A slash option is a slash, a letter in either case and one digit.\n"
            "\n"
-           "Fitting the picture to the 256 x 212 screen:\n"
+           "Fitting the picture to the 256 x 212 screen (256 x 192 in SCREEN 2 and 4):\n"
            "  /M1         one picture pixel to one screen pixel, the top-left part\n"
            "              (default)\n"
            "  /M2         the whole picture stretched over the whole screen\n"
@@ -145,15 +150,21 @@ std::string helpText(std::string_view programName)
            "              (photos)\n"
            "  /Q9         SCREEN 12, the best encoding of every group of four pixels,\n"
            "              no dither (graphics, flat colours, pixel art)\n"
-           "  --screen N  the screen: 5, 8, 10, 11 or 12 (also --screen=N); 8 and 12\n"
-           "              must agree with /Q and take /Q7 and /Q8 without one; 5, 10\n"
-           "              and 11 refuse /Q1 to /Q6:\n"
+           "  --screen N  the screen: 2, 4, 5, 8, 10, 11 or 12 (also --screen=N); 8 and\n"
+           "              12 must agree with /Q and take /Q7 and /Q8 without one; the\n"
+           "              others refuse /Q1 to /Q6:\n"
+           "              2  SCREEN 2 (every MSX), 256 x 192, two colours in every 8\n"
+           "                 pixels of a line, the TMS9918's\n"
+           "              4  SCREEN 4 (MSX2), as 2 in 15 colours chosen for the picture\n"
            "              5  SCREEN 5 (MSX2), 15 colours chosen for the picture\n"
            "              10, 11  SCREEN 10 or 11 (MSX2+), YJK with palette colours\n"
            "                 where YJK cannot follow; the same picture for both\n"
+           "  --machine msx1|msx2\n"
+           "              SCREEN 2 in the TMS9918's colours (default) or in the MSX2's\n"
+           "              default palette, for a file only an MSX2 will show\n"
            "  --dither none|diffuse\n"
            "              error diffusion off or on (default on) in /Q7, /Q8 and\n"
-           "              SCREEN 5, 10 and 11\n"
+           "              SCREEN 2, 4, 5, 10 and 11\n"
            "Other:\n"
            "  /D1         show the progress of the conversion\n"
            "  --          end of the options: every later word is a file name\n"
@@ -172,9 +183,10 @@ std::string helpText(std::string_view programName)
            "  " + name + " /M2 /Q9 logo.png logo.scc  stretched, for flat colours\n"
            "  " + name + " /M3 --screen 5 photo.jpg   SCREEN 5 in the photo's own colours\n"
            "  " + name + " /M3 -- --odd-name.png      after --, a name is never an option\n"
-           "On the MSX: SCREEN 8: COLOR ,,0: BLOAD \"PHOTO.SC8\",S (SCREEN 12 for .SCC);\n"
-           "a file with a palette (.SC5, .SCA, .SCB) also needs \": COLOR=RESTORE\" after\n"
-           "the BLOAD. COLOR ,,0 makes the border, and colour 0 of SCREEN 5, black.\n"
+           "On the MSX: SCREEN 8: COLOR ,,0: BLOAD \"PHOTO.SC8\",S (SCREEN 12 for .SCC,\n"
+           "SCREEN 2 for .SC2 on every MSX); a file with a palette (.SC4, .SC5, .SCA,\n"
+           ".SCB) also needs \": COLOR=RESTORE\" after the BLOAD. COLOR ,,0 makes the\n"
+           "border, and colour 0 of SCREEN 2, 4 and 5, black.\n"
            "\n"
            "Exit status: 0 on success; 1 on any failure, with one line on standard output\n"
            "that says why. The usage text, shown when no name is given, also ends with 1.\n"
@@ -188,13 +200,16 @@ std::string viewHelpText(std::string_view programName)
            "Shows a screen file as the MSX video processor displays it, pixel for pixel,\n"
            "and writes it as an 8-bit RGB PNG: 256 pixels wide, one line per screen line.\n"
            "The mode comes from the extension: .SC8 SCREEN 8, .SCC SCREEN 12,\n"
-           ".SC5 SCREEN 5, .SCA SCREEN 10, .SCB SCREEN 11 (SCREEN 5, 10 and 11 in the\n"
-           "palette that the file holds).\n"
+           ".SC2 SCREEN 2, .SC4 SCREEN 4, .SC5 SCREEN 5, .SCA SCREEN 10, .SCB SCREEN 11\n"
+           "(SCREEN 4, 5, 10 and 11 in the palette that the file holds).\n"
            "\n"
            "Options:\n"
-           "  --mode 5|8|10|11|12      the screen mode, when the extension does not tell it\n"
-           "  --machine msx2|msx2plus  the SCREEN 5 and 8 colours of an MSX2 (default)\n"
-           "                           or an MSX2+; SCREEN 10 to 12 exist only on the MSX2+\n"
+           "  --mode 2|4|5|8|10|11|12  the screen mode, when the extension does not tell it\n"
+           "  --machine msx1|msx2|msx2plus\n"
+           "                           the SCREEN 5 and 8 colours of an MSX2 (default)\n"
+           "                           or an MSX2+; SCREEN 10 to 12 exist only on the MSX2+;\n"
+           "                           SCREEN 2 in the MSX's colours (default) or the\n"
+           "                           file's palette, SCREEN 4 in the file's palette\n"
            "  --scale N                repeat every pixel N x N times, N from 1 to 8\n"
            "                           (default 1)\n"
            "  --aspect                 also stretch the width by 8/7 (about 1.143), the\n"

@@ -31,6 +31,8 @@ enum class Message {
     OptionNeedsValue,      // the option is its subject
     BadScreen,             // the value is its subject
     BadDither,             // the value is its subject
+    BadMachine,            // the value is its subject
+    MachineNotForScreen,
     QualityOfOtherScreen,  // the screen asked for is the subject, the /Q the detail
     QualityNotForScreen,   // likewise
     UnexpectedError,  // any other standard exception: its text is the detail
@@ -48,6 +50,8 @@ enum class Message {
     ViewScreen12OnMsx2,
     ViewYjkPaletteOnMsx2,
     ViewNoPaletteTable,
+    ViewNoCharacterTables,
+    ViewScreenNotOnMsx1,
     ViewOutputIsInput,
     ViewOutputNotPreview,
     ViewCannotRead,

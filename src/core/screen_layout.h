@@ -5,13 +5,17 @@
 //   8, 12    256 bytes a line, line y at 256 y    the picture's lines    none
 //   5        128 bytes a line, line y at 128 y    0 .. 0x769F            0x7680 .. 0x769F
 //   10, 11   256 bytes a line, line y at 256 y    0 .. 0xFA9F            0xFA80 .. 0xFA9F
+//   2, 4     runs of 8 pixels in character tables 0 .. 0x37FF            0x1B80 .. 0x1B9F
+//            (core/sc2_tables.h)
 //
 // The palette table lies where MSX-BASIC keeps the palette of the screen in video memory, so
 // that COLOR=RESTORE after the BLOAD sets it (core/palette_table.h); the bytes between the last
 // line and the table are zero. SCREEN 8 shows fixed colours, and SCREEN 12 none of the palette.
+// SCREEN 2 and 4 show 192 lines, the others 212.
 #pragma once
 
 #include "core/palette_table.h"
+#include "core/sc2_tables.h"
 #include "core/sc5_byte.h"
 #include "core/screen_geometry.h"
 
@@ -21,11 +25,23 @@
 
 namespace kavrilo {
 
-enum class Screen { Sc5, Sc8, Sc10, Sc11, Sc12 };
+enum class Screen { Sc5, Sc8, Sc10, Sc11, Sc12, Sc2, Sc4 };
 
 inline constexpr std::uint16_t SC5_LINE_BYTES = LINE_BYTES / SC5_PIXELS_PER_BYTE;
 
-inline constexpr Screen EVERY_SCREEN[] = {Screen::Sc5, Screen::Sc8, Screen::Sc10, Screen::Sc11, Screen::Sc12};
+inline constexpr Screen EVERY_SCREEN[] = {Screen::Sc2, Screen::Sc4, Screen::Sc5, Screen::Sc8,
+                                          Screen::Sc10, Screen::Sc11, Screen::Sc12};
+
+// SCREEN 2 and 4 hold the picture in character tables, the others in a bitmap.
+constexpr bool hasCharacterTables(Screen screen)
+{
+    return screen == Screen::Sc2 || screen == Screen::Sc4;
+}
+
+constexpr std::uint16_t screenLinesOf(Screen screen)
+{
+    return hasCharacterTables(screen) ? SC2_LINES : SCREEN_LINES;
+}
 
 constexpr std::uint16_t lineBytesOf(Screen screen)
 {
@@ -36,6 +52,8 @@ constexpr std::uint16_t lineBytesOf(Screen screen)
 constexpr std::optional<std::uint16_t> paletteTableAddress(Screen screen)
 {
     switch (screen) {
+    case Screen::Sc2:
+    case Screen::Sc4: return SC2_PALETTE_TABLE;
     case Screen::Sc5: return 0x7680;
     case Screen::Sc10:
     case Screen::Sc11: return 0xFA80;
@@ -45,9 +63,13 @@ constexpr std::optional<std::uint16_t> paletteTableAddress(Screen screen)
     return std::nullopt;
 }
 
-// The end address of a file of the given lines: its last line, or the end of its palette table.
+// The end address of a file of the given lines: its last line, or the end of its palette table,
+// or for SCREEN 2 and 4 that of their tables.
 constexpr std::uint16_t endAddressOf(Screen screen, std::uint16_t lines)
 {
+    if (hasCharacterTables(screen)) {
+        return SC2_LAST_ADDRESS;
+    }
     if (const std::optional<std::uint16_t> table = paletteTableAddress(screen)) {
         return static_cast<std::uint16_t>(*table + PALETTE_TABLE_BYTES - 1);
     }
@@ -58,6 +80,8 @@ constexpr std::uint16_t endAddressOf(Screen screen, std::uint16_t lines)
 constexpr std::string_view screenNumeral(Screen screen)
 {
     switch (screen) {
+    case Screen::Sc2: return "2";
+    case Screen::Sc4: return "4";
     case Screen::Sc5: return "5";
     case Screen::Sc8: return "8";
     case Screen::Sc10: return "10";
@@ -82,6 +106,8 @@ constexpr std::optional<Screen> screenNamed(std::string_view word)
 constexpr std::string_view screenFileExtension(Screen screen)
 {
     switch (screen) {
+    case Screen::Sc2: return "SC2";
+    case Screen::Sc4: return "SC4";
     case Screen::Sc5: return "SC5";
     case Screen::Sc8: return "SC8";
     case Screen::Sc10: return "SCA";
@@ -95,6 +121,12 @@ constexpr std::string_view screenFileExtension(Screen screen)
 constexpr bool needsMsx2Plus(Screen screen)
 {
     return screen == Screen::Sc10 || screen == Screen::Sc11 || screen == Screen::Sc12;
+}
+
+// SCREEN 2 is the one that the MSX shows too.
+constexpr bool showsOnMsx1(Screen screen)
+{
+    return screen == Screen::Sc2;
 }
 
 }  // namespace kavrilo

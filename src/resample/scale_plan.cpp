@@ -1,28 +1,27 @@
 #include "resample/scale_plan.h"
 
 #include "core/failure.h"
-#include "core/screen_geometry.h"
 
 namespace kavrilo {
 
 namespace {
 
-void planOneToOne(const Picture& picture, ScalePlan& plan)
+void planOneToOne(const Fitting& fitting, const Picture& picture, ScalePlan& plan)
 {
     plan.outWidth = static_cast<std::uint16_t>(picture.sizeX >= LINE_BYTES ? LINE_BYTES : picture.sizeX);
     plan.usedWidth = plan.outWidth;
-    plan.outLines = static_cast<std::uint16_t>(picture.sizeY >= SCREEN_LINES ? SCREEN_LINES : picture.sizeY);
+    plan.outLines = static_cast<std::uint16_t>(picture.sizeY >= fitting.lines ? fitting.lines : picture.sizeY);
 }
 
-void planFullScreen(const Picture& picture, ScalePlan& plan)
+void planFullScreen(const Fitting& fitting, const Picture& picture, ScalePlan& plan)
 {
     plan.srcStepX = picture.sizeX;
     plan.dstStepX = LINE_BYTES;
     plan.srcStepY = picture.sizeY;
-    plan.dstStepY = SCREEN_LINES;
+    plan.dstStepY = fitting.lines;
     plan.usedWidth = picture.sizeX;
     plan.outWidth = LINE_BYTES;
-    plan.outLines = SCREEN_LINES;
+    plan.outLines = fitting.lines;
 }
 
 // Both branches make the vertical scale aspectX / aspectY times the horizontal one. With the
@@ -30,7 +29,7 @@ void planFullScreen(const Picture& picture, ScalePlan& plan)
 void planAspectKept(const Fitting& fitting, const Picture& picture, ScalePlan& plan)
 {
     const std::uint32_t widthFillingHeight = LINE_BYTES * picture.sizeY * fitting.aspectX;   // A
-    const std::uint32_t heightFillingWidth = picture.sizeX * SCREEN_LINES * fitting.aspectY;  // B
+    const std::uint32_t heightFillingWidth = picture.sizeX * fitting.lines * fitting.aspectY;  // B
     plan.usedWidth = picture.sizeX;
     if (widthFillingHeight < heightFillingWidth) {
         plan.srcStepX = picture.sizeX;
@@ -41,11 +40,11 @@ void planAspectKept(const Fitting& fitting, const Picture& picture, ScalePlan& p
         plan.outLines =
             static_cast<std::uint16_t>((picture.sizeY * plan.dstStepY + plan.srcStepY - 1) / plan.srcStepY);
     } else {
-        plan.dstStepX = SCREEN_LINES * fitting.aspectY;
+        plan.dstStepX = fitting.lines * fitting.aspectY;
         plan.srcStepX = picture.sizeY * fitting.aspectX;
         plan.srcStepY = picture.sizeY;
-        plan.dstStepY = SCREEN_LINES;
-        plan.outLines = SCREEN_LINES;
+        plan.dstStepY = fitting.lines;
+        plan.outLines = fitting.lines;
         plan.outWidth =
             static_cast<std::uint16_t>((picture.sizeX * plan.dstStepX + plan.srcStepX - 1) / plan.srcStepX);
     }
@@ -57,8 +56,8 @@ ScalePlan planScaling(const Fitting& fitting, const Picture& picture)
 {
     ScalePlan plan;
     switch (fitting.mode) {
-    case 1: planOneToOne(picture, plan); break;
-    case 2: planFullScreen(picture, plan); break;
+    case 1: planOneToOne(fitting, picture, plan); break;
+    case 2: planFullScreen(fitting, picture, plan); break;
     case 3: planAspectKept(fitting, picture, plan); break;
     default: fail(Message::Unreachable);
     }

@@ -1,10 +1,12 @@
-// ScalePlan: how the picture is laid onto the 256 x 212 screen, fixed once per run.
+// ScalePlan: how the picture is laid onto the 256 x 212 screen (256 x 192 in SCREEN 2 and 4: the
+// fitting's lines), fixed once per run.
 //   /M1 one source pixel to one screen pixel, the top-left part that fits;
 //   /M2 the whole picture stretched over the whole screen;
 //   /M3 the whole picture with its proportions kept, corrected by aspectX : aspectY,
 //       filling the width or the height, whichever the picture reaches first.
 #pragma once
 
+#include "core/screen_geometry.h"
 #include "picture/picture.h"
 
 #include <cstdint>
@@ -16,6 +18,7 @@ struct Fitting {
     std::uint8_t mode = 1;     // 1, 2 or 3
     std::uint8_t aspectX = 5;  // 1..9
     std::uint8_t aspectY = 4;  // 1..9
+    std::uint16_t lines = SCREEN_LINES;  // of the screen written
 };
 
 struct ScalePlan {
@@ -25,7 +28,7 @@ struct ScalePlan {
     std::uint32_t dstStepY = 1;
     std::uint32_t usedWidth = 0;  // pixels at the start of each row whose bytes are read
     std::uint16_t outWidth = 0;   // 1..256
-    std::uint16_t outLines = 0;   // 1..212
+    std::uint16_t outLines = 0;   // 1..the fitting's lines
     std::uint32_t readBytes = 0;  // bytes read of each row, in the picture's row form
 };
 

@@ -1,6 +1,7 @@
 #include "view/screen_decode.h"
 
 #include "core/palette_table.h"
+#include "core/sc2_tables.h"
 #include "core/sc10_group.h"
 #include "core/sc12_group.h"
 #include "core/sc5_byte.h"
@@ -69,6 +70,22 @@ RgbPicture decodeSc10Screen(const ScreenBitmap& bitmap)
     });
 }
 
+RgbPicture decodeSc2Screen(const ScreenBitmap& bitmap, Machine machine)
+{
+    const PaletteColours colours =
+        machine == Machine::Msx1 ? TMS9918_COLOURS : paletteColours(bitmap.palette, machine);
+    RgbPicture picture(LINE_BYTES, SC2_LINES);
+    for (std::uint16_t y = 0; y < SC2_LINES; ++y) {
+        for (std::uint16_t x = 0; x < LINE_BYTES; x += SC2_RUN_PIXELS) {
+            const Sc2Run run = sc2RunAt(bitmap.bytes, x, y);
+            for (unsigned i = 0; i < SC2_RUN_PIXELS; ++i) {
+                picture.set(x + i, y, colours[sc2PixelColour(run, i)]);
+            }
+        }
+    }
+    return picture;
+}
+
 RgbPicture decodeScreen(const ScreenBitmap& bitmap, Screen screen, Machine machine)
 {
     switch (screen) {
@@ -76,6 +93,8 @@ RgbPicture decodeScreen(const ScreenBitmap& bitmap, Screen screen, Machine machi
     case Screen::Sc8: return decodeSc8Screen(bitmap, machine);
     case Screen::Sc10:
     case Screen::Sc11: return decodeSc10Screen(bitmap);
+    case Screen::Sc2:
+    case Screen::Sc4: return decodeSc2Screen(bitmap, machine);
     case Screen::Sc12: break;
     }
     return decodeSc12Screen(bitmap);

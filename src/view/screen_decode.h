@@ -24,6 +24,10 @@ RgbPicture decodeSc5Screen(const ScreenBitmap& bitmap, Machine machine);
 // shows it (colour 0 as in SCREEN 5).
 RgbPicture decodeSc10Screen(const ScreenBitmap& bitmap);
 
+// SCREEN 2 and 4: 256 x 192 pixels from the tables, in the TMS9918's colours on the MSX, else in
+// the bitmap's palette (colour 0 as in SCREEN 5).
+RgbPicture decodeSc2Screen(const ScreenBitmap& bitmap, Machine machine);
+
 // The decoder of that screen; SCREEN 5 and 8 in the colours of the machine given.
 RgbPicture decodeScreen(const ScreenBitmap& bitmap, Screen screen, Machine machine);
 

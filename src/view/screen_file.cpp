@@ -48,6 +48,15 @@ ScreenBitmap readScreenBitmap(std::span<const std::uint8_t> file, const std::str
     const std::span<const std::uint8_t> body = file.subspan(BSAVE_HEADER_BYTES, bodyBytes);
 
     ScreenBitmap bitmap;
+    if (hasCharacterTables(screen)) {
+        if (bodyBytes <= SC2_LAST_ADDRESS) {
+            fail(Message::ViewNoCharacterTables, fileName, "at " + hexAddress(SC2_LAST_ADDRESS));
+        }
+        bitmap.lines = SC2_LINES;
+        bitmap.bytes.assign(body.begin(), body.begin() + SC2_LAST_ADDRESS + 1);
+        bitmap.palette = unpackPaletteTable(body.subspan(SC2_PALETTE_TABLE).first<PALETTE_TABLE_BYTES>());
+        return bitmap;
+    }
     const std::size_t lineBytes = lineBytesOf(screen);
     bitmap.lines = static_cast<std::uint16_t>(std::min<std::size_t>((bodyBytes + lineBytes - 1) / lineBytes, SCREEN_LINES));
     bitmap.bytes.assign(std::size_t{bitmap.lines} * lineBytes, 0);

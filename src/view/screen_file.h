@@ -2,7 +2,8 @@
 // Screen line y lies at address y times the screen's line bytes (256, or 128 in SCREEN 5:
 // core/screen_layout.h), so the body is shown as ceil(body / line bytes) lines, at most the 212
 // that the screen has; bytes beyond that are loaded outside the visible bitmap and are not shown,
-// but for the palette table of the screens that have one, which the body must reach.
+// but for the palette table of the screens that have one, which the body must reach. SCREEN 2 and
+// 4 show 192 lines from their tables, which the body must hold whole (core/sc2_tables.h).
 #pragma once
 
 #include "core/bsave_header.h"
@@ -19,7 +20,8 @@ namespace kavrilo {
 
 struct ScreenBitmap {
     std::uint16_t lines = 0;
-    std::vector<std::uint8_t> bytes;  // the line bytes per line; a last line that the body fills only in part is zero after it
+    std::vector<std::uint8_t> bytes;  // the line bytes per line; a last line that the body fills only in part is zero after it;
+                                      // SCREEN 2 and 4: their tables, from address 0
     ScreenPalette palette{};          // the table's, for the screens that have one
 };
 

@@ -60,6 +60,9 @@ private:
 // The machine that --machine names, spelled exactly as in the help text.
 Machine parseMachine(const OptionWord& option, std::string_view value)
 {
+    if (value == "msx1") {
+        return Machine::Msx1;
+    }
     if (value == "msx2") {
         return Machine::Msx2;
     }
@@ -173,13 +176,16 @@ Screen screenModeOf(const ViewOptions& options)
 
 Machine machineOf(const ViewOptions& options, Screen mode)
 {
+    if (options.machine == Machine::Msx1 && !showsOnMsx1(mode)) {
+        fail(Message::ViewScreenNotOnMsx1, "--machine msx1");
+    }
     if (needsMsx2Plus(mode)) {
         if (options.machine == Machine::Msx2) {
             fail(mode == Screen::Sc12 ? Message::ViewScreen12OnMsx2 : Message::ViewYjkPaletteOnMsx2, "--machine msx2");
         }
         return Machine::Msx2Plus;
     }
-    return options.machine.value_or(Machine::Msx2);
+    return options.machine.value_or(showsOnMsx1(mode) ? Machine::Msx1 : Machine::Msx2);
 }
 
 }  // namespace kavrilo

@@ -38,12 +38,13 @@ ViewCommand parseViewCommandLine(int argc, const char* const* argv);
 // may well be the picture that photo.SC8 was made from.
 std::string defaultOutputName(std::string_view inputName);
 
-// --mode if given, else the extension of the screen's files (core/screen_layout.h: .SC5, .SC8,
+// --mode if given, else the extension of the screen's files (core/screen_layout.h: .SC2, .SC4, .SC5, .SC8,
 // .SCA, .SCB, .SCC) in either case; fails when neither tells.
 Screen screenModeOf(const ViewOptions& options);
 
-// The machine whose colours are shown: the MSX2 unless another is asked for, and always the MSX2+
-// for the screens that only it has, which fail when an MSX2 is asked for.
+// The machine whose colours are shown: the MSX for SCREEN 2 and the MSX2 for the others unless
+// another is asked for, and always the MSX2+ for the screens that only it has, which fail when an
+// MSX2 is asked for; the MSX only for SCREEN 2.
 Machine machineOf(const ViewOptions& options, Screen mode);
 
 }  // namespace kavrilo

@@ -3,6 +3,7 @@
 #include "core/failure.h"
 #include "core/palette_table.h"
 #include "encode/screen/sc10_palette_groups.h"
+#include "encode/screen/sc2_screen.h"
 #include "encode/screen/sc5_screen.h"
 #include "threads/worker_pool.h"
 
@@ -22,10 +23,12 @@ unsigned threadsWorthUsing(const ScreenAverages& averages)
 
 namespace {
 
-ScreenPalette encodePicture(Screen screen, Dither dither, const ScreenAverages& averages, WorkerPool& pool,
-                            std::span<std::uint8_t> bitmap)
+ScreenPalette encodePicture(Screen screen, Dither dither, Machine machine, const ScreenAverages& averages,
+                            WorkerPool& pool, std::span<std::uint8_t> bitmap)
 {
     switch (screen) {
+    case Screen::Sc2: return encodeSc2Screen(averages, dither, machine, pool, bitmap);
+    case Screen::Sc4: return encodeSc4Screen(averages, dither, pool, bitmap);
     case Screen::Sc5: return encodeSc5Screen(averages, dither, pool, bitmap);
     case Screen::Sc10:
     case Screen::Sc11: return encodeSc10Screen(averages, dither, pool, bitmap);
@@ -37,12 +40,15 @@ ScreenPalette encodePicture(Screen screen, Dither dither, const ScreenAverages& 
 
 }  // namespace
 
-std::vector<std::uint8_t> encodeScreen(Screen screen, Dither dither, const ScreenAverages& averages, unsigned threads)
+std::vector<std::uint8_t> encodeScreen(Screen screen, Dither dither, const ScreenAverages& averages, unsigned threads,
+                                       Machine machine)
 {
     WorkerPool pool(threads);
     std::vector<std::uint8_t> body(std::size_t{endAddressOf(screen, averages.lines())} + 1, 0);
     const std::size_t tableAddress = *paletteTableAddress(screen);
-    const ScreenPalette palette = encodePicture(screen, dither, averages, pool, std::span(body).first(tableAddress));
+    // The tables of SCREEN 2 and 4 lie on both sides of their palette table.
+    const std::size_t picturePart = hasCharacterTables(screen) ? body.size() : tableAddress;
+    const ScreenPalette palette = encodePicture(screen, dither, machine, averages, pool, std::span(body).first(picturePart));
     const PaletteTableBytes table = packPaletteTable(palette);
     std::copy(table.begin(), table.end(), body.begin() + static_cast<std::ptrdiff_t>(tableAddress));
     return body;

@@ -1,0 +1,150 @@
+#include "encode/search/sc2_best_pair.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+#include <limits>
+
+namespace kavrilo {
+
+namespace {
+
+// Green weighs most and blue least, as they do in the light's luminance, but less unevenly, so
+// that a blue or red cast still costs enough to be avoided.
+constexpr float RED_WEIGHT = 0.3f;
+constexpr float GREEN_WEIGHT = 0.45f;
+constexpr float BLUE_WEIGHT = 0.25f;
+
+// Inlined by hand where the walks call it: it runs for every node of every walk.
+[[gnu::always_inline]] inline FloatColour targetOf(const RunPixels& pixels, unsigned k, const FloatColour& incoming)
+{
+    const FloatColour& light = pixels.light[k];
+    const FloatColour& carried = pixels.carried[k];
+    return {limitedTarget(light.red + carried.red + incoming.red),
+            limitedTarget(light.green + carried.green + incoming.green),
+            limitedTarget(light.blue + carried.blue + incoming.blue)};
+}
+
+FloatColour forwardError(const FloatColour& target, const FloatColour& shown, float part)
+{
+    return {part * (target.red - shown.red), part * (target.green - shown.green), part * (target.blue - shown.blue)};
+}
+
+// The depth-first walk over the choices of one pair; best holds the best run of every pair so far.
+class PairWalk {
+public:
+    PairWalk(const RunPixels& pixels, const RunSearch& how, const FloatColour& first, const FloatColour& second,
+             BestPair& best)
+        : pixels_(pixels), forwardPart_(how.strength * how.forward), first_(first), second_(second), best_(best)
+    {
+    }
+
+    bool walk(unsigned k, const FloatColour& incoming, float costSoFar, std::uint8_t choices)
+    {
+        if (k == pixels_.count) {
+            best_.cost = costSoFar;
+            best_.choices = choices;
+            return true;
+        }
+        const FloatColour target = targetOf(pixels_, k, incoming);
+        const float firstCost = costSoFar + runPixelCost(target, first_);
+        const float secondCost = costSoFar + runPixelCost(target, second_);
+        const auto tryChoice = [&](bool second) {
+            const float cost = second ? secondCost : firstCost;
+            if (cost >= best_.cost) {
+                return false;
+            }
+            const FloatColour error = forwardError(target, second ? second_ : first_, forwardPart_);
+            return walk(k + 1, error, cost, static_cast<std::uint8_t>(choices | (second ? 1U << k : 0U)));
+        };
+        const bool secondFirst = secondCost < firstCost;
+        const bool found = tryChoice(secondFirst);
+        return tryChoice(!secondFirst) || found;
+    }
+
+private:
+    const RunPixels& pixels_;
+    float forwardPart_;
+    const FloatColour& first_;
+    const FloatColour& second_;
+    BestPair& best_;
+};
+
+}  // namespace
+
+float limitedTarget(float value)
+{
+    constexpr float TARGET_MARGIN = 0.5f;
+    return std::clamp(value, -TARGET_MARGIN, 1 + TARGET_MARGIN);
+}
+
+float runPixelCost(const FloatColour& target, const FloatColour& shown)
+{
+    const float red = target.red - shown.red;
+    const float green = target.green - shown.green;
+    const float blue = target.blue - shown.blue;
+    return RED_WEIGHT * red * red + GREEN_WEIGHT * green * green + BLUE_WEIGHT * blue * blue;
+}
+
+float runCost(const RunPixels& pixels, const FloatColour& first, const FloatColour& second, std::uint8_t choices,
+              const RunSearch& how)
+{
+    float cost = 0;
+    FloatColour incoming;
+    for (unsigned k = 0; k < pixels.count; ++k) {
+        const FloatColour target = targetOf(pixels, k, incoming);
+        const FloatColour& shown = (choices >> k & 1) != 0 ? second : first;
+        cost += runPixelCost(target, shown);
+        incoming = forwardError(target, shown, how.strength * how.forward);
+    }
+    return cost;
+}
+
+BestPair bestRunPair(const RunPixels& pixels, const RunColours& colours, const RunSearch& how)
+{
+    // The walks leave a branch once it costs as much as the best run so far, so the pair walked
+    // first should be a good one: the pair that fits the pixels best when nothing runs ahead.
+    const std::size_t count = colours.numbers.size();
+    std::array<std::array<float, 16>, MOST_RUN_PIXELS> alone{};
+    for (unsigned k = 0; k < pixels.count; ++k) {
+        const FloatColour target = targetOf(pixels, k, {});
+        for (std::size_t i = 0; i < count; ++i) {
+            alone[k][i] = runPixelCost(target, colours.light[colours.numbers[i]]);
+        }
+    }
+    std::pair<std::size_t, std::size_t> likely{0, 1};
+    float likelyCost = std::numeric_limits<float>::infinity();
+    for (std::size_t i = 0; i < count; ++i) {
+        for (std::size_t j = i + 1; j < count; ++j) {
+            float cost = 0;
+            for (unsigned k = 0; k < pixels.count; ++k) {
+                cost += std::min(alone[k][i], alone[k][j]);
+            }
+            if (cost < likelyCost) {
+                likelyCost = cost;
+                likely = {i, j};
+            }
+        }
+    }
+    BestPair best;
+    best.cost = std::numeric_limits<float>::infinity();
+    const auto walkPair = [&](std::size_t i, std::size_t j) {
+        const std::uint8_t first = colours.numbers[i];
+        const std::uint8_t second = colours.numbers[j];
+        if (PairWalk(pixels, how, colours.light[first], colours.light[second], best).walk(0, {}, 0, 0)) {
+            best.first = first;
+            best.second = second;
+        }
+    };
+    walkPair(likely.first, likely.second);
+    for (std::size_t i = 0; i < count; ++i) {
+        for (std::size_t j = i + 1; j < count; ++j) {
+            if (std::pair(i, j) != likely) {
+                walkPair(i, j);
+            }
+        }
+    }
+    return best;
+}
+
+}  // namespace kavrilo

@@ -1,0 +1,157 @@
+// A shortest path over the positions of the data, costs in bits. What a block may cost after a
+// position depends on more than the position: whether a literal ended there (only then may the
+// last offset be repeated, and no literal follow), the last offset, and a literal's run so far
+// (its length code grows at powers of two). An exact search would keep every last offset at every
+// position; this one keeps, at each position, the ARRIVALS cheapest ways to get there that differ
+// in the first two, which on the reference data gives streams within a few bytes of the exact
+// ones. A new offset costs the same from any way of arriving, so it starts from the cheapest.
+#include "pack/zx0_parser.h"
+
+#include "pack/copy_lengths.h"
+#include "pack/match_finder.h"
+#include "pack/match_lengths.h"
+#include "pack/zx0_cost.h"
+
+#include <algorithm>
+
+namespace kavrilo {
+
+namespace {
+
+constexpr unsigned ARRIVALS = 8;
+
+struct Arrival {
+    std::uint32_t bits;
+    std::uint32_t offset;    // the last offset
+    std::uint32_t length;    // of the block that ends here; of a literal, its run so far
+    std::uint32_t from;      // the position of the arrival this one goes on from (for a literal,
+    std::uint8_t fromSlot;   // the one a byte before) and which of its arrivals
+    Zx0BlockKind kind;
+};
+
+bool sameState(const Arrival& a, const Arrival& b)
+{
+    return (a.kind == Zx0BlockKind::Literal) == (b.kind == Zx0BlockKind::Literal) && a.offset == b.offset;
+}
+
+// The ways to arrive at each position, cheapest first.
+class Arrivals {
+public:
+    explicit Arrivals(std::size_t positions) : slots_(positions * ARRIVALS), counts_(positions, 0) {}
+
+    std::span<const Arrival> at(std::uint32_t position) const
+    {
+        return std::span(slots_).subspan(std::size_t{position} * ARRIVALS, counts_[position]);
+    }
+
+    void offer(std::uint32_t position, const Arrival& arrival)
+    {
+        Arrival* slots = &slots_[std::size_t{position} * ARRIVALS];
+        unsigned& count = counts_[position];
+        for (unsigned s = 0; s < count; ++s) {
+            if (sameState(slots[s], arrival)) {
+                if (slots[s].bits <= arrival.bits) {
+                    return;
+                }
+                std::copy(slots + s + 1, slots + count, slots + s);
+                --count;
+                break;
+            }
+        }
+        if (count == ARRIVALS) {
+            if (slots[count - 1].bits <= arrival.bits) {
+                return;
+            }
+            --count;
+        }
+        unsigned s = count;
+        for (; s > 0 && slots[s - 1].bits > arrival.bits; --s) {
+            slots[s] = slots[s - 1];
+        }
+        slots[s] = arrival;
+        ++count;
+    }
+
+private:
+    std::vector<Arrival> slots_;
+    std::vector<unsigned> counts_;
+};
+
+std::vector<Zx0Block> blocksTo(const Arrivals& arrivals, std::uint32_t end)
+{
+    std::vector<Zx0Block> blocks;
+    std::uint32_t literalLeft = 0;
+    std::uint32_t position = end;
+    std::uint8_t slot = 0;
+    while (position > 0) {
+        const Arrival& arrival = arrivals.at(position)[slot];
+        if (arrival.kind != Zx0BlockKind::Literal) {
+            blocks.push_back({arrival.kind, arrival.length, arrival.offset});
+        } else if (literalLeft == 0) {
+            blocks.push_back({arrival.kind, arrival.length, arrival.offset});
+            literalLeft = arrival.length;
+        }
+        if (arrival.kind == Zx0BlockKind::Literal) {
+            --literalLeft;
+        }
+        position = arrival.from;
+        slot = arrival.fromSlot;
+    }
+    std::reverse(blocks.begin(), blocks.end());
+    return blocks;
+}
+
+}  // namespace
+
+std::vector<Zx0Block> parseZx0(std::span<const std::uint8_t> data)
+{
+    const auto size = static_cast<std::uint32_t>(data.size());
+    const MatchTable matches(data, ZX0_MAX_OFFSET, ZX0_MAX_LENGTH, ResumedMatches::Find);
+    MatchLengths lengths(data, ZX0_MAX_OFFSET, ZX0_MAX_LENGTH);
+    Arrivals arrivals(std::size_t{size} + 1);
+    // The first block, a literal, goes without its kind bit.
+    arrivals.offer(1, {zx0LiteralBits(1) - ZX0_KIND_BIT, ZX0_FIRST_LAST_OFFSET, 1, 0, 0, Zx0BlockKind::Literal});
+    for (std::uint32_t position = 1; position < size; ++position) {
+        const std::span<const Arrival> here = arrivals.at(position);
+        if (here.empty()) {
+            continue;
+        }
+        for (std::uint8_t slot = 0; slot < here.size(); ++slot) {
+            const Arrival& arrival = here[slot];
+            if (arrival.kind != Zx0BlockKind::Literal) {
+                arrivals.offer(position + 1, {arrival.bits + zx0LiteralBits(1), arrival.offset, 1, position, slot,
+                                              Zx0BlockKind::Literal});
+                continue;
+            }
+            if (arrival.length < ZX0_MAX_LENGTH) {
+                arrivals.offer(position + 1, {arrival.bits + zx0LiteralExtraBits(arrival.length), arrival.offset,
+                                              arrival.length + 1, position, slot, Zx0BlockKind::Literal});
+            }
+            if (arrival.offset <= position) {
+                forEachCopyLength(1, lengths.at(position, arrival.offset), [&](std::uint32_t length) {
+                    arrivals.offer(position + length, {arrival.bits + zx0RepeatBits(length), arrival.offset, length,
+                                                       position, slot, Zx0BlockKind::LastOffset});
+                });
+            }
+        }
+        const std::uint32_t cheapest = here[0].bits;
+        std::uint32_t shortest = 2;
+        for (const Match& match : matches.at(position)) {
+            forEachCopyLength(shortest, match.length, [&](std::uint32_t length) {
+                arrivals.offer(position + length, {cheapest + zx0NewOffsetBits(match.offset, length), match.offset,
+                                                   length, position, 0, Zx0BlockKind::NewOffset});
+            });
+            shortest = match.length + 1;
+        }
+        for (const Match& match : matches.resumedAt(position)) {
+            arrivals.offer(position + match.length, {cheapest + zx0NewOffsetBits(match.offset, match.length),
+                                                     match.offset, match.length, position, 0, Zx0BlockKind::NewOffset});
+        }
+    }
+    if (arrivals.at(size).empty()) {
+        return {};
+    }
+    return blocksTo(arrivals, size);
+}
+
+}  // namespace kavrilo

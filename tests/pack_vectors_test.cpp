@@ -12,7 +12,7 @@ using namespace kavrilo;
 
 namespace {
 
-class PackVectors : public testing::TestWithParam<PackFormat> {
+class Vectors : public testing::TestWithParam<PackFormat> {
 protected:
     void SetUp() override
     {
@@ -22,7 +22,10 @@ protected:
     }
 };
 
-TEST_P(PackVectors, ReferenceStreamsUnpackToTheirInputs)
+class ReferenceStreams : public Vectors {};
+class OwnStreams : public Vectors {};
+
+TEST_P(ReferenceStreams, UnpackToTheirInputs)
 {
     for (const std::string& name : vectorNames()) {
         SCOPED_TRACE(name);
@@ -32,11 +35,8 @@ TEST_P(PackVectors, ReferenceStreamsUnpackToTheirInputs)
     }
 }
 
-TEST_P(PackVectors, OwnStreamsUnpackToTheirInputsAndAreAtMostOnePercentLonger)
+TEST_P(OwnStreams, UnpackToTheirInputsAndAreAtMostOnePercentLongerThanTheReference)
 {
-    if (!GetParam().pack) {
-        GTEST_SKIP() << "not a form we write";
-    }
     std::size_t referenceTotal = 0;
     std::size_t ownTotal = 0;
     std::printf("%-24s %8s %9s %8s\n", GetParam().folder.c_str(), "input", "reference", "ours");
@@ -57,7 +57,8 @@ TEST_P(PackVectors, OwnStreamsUnpackToTheirInputsAndAreAtMostOnePercentLonger)
     std::printf("%-24s %8s %9zu %8zu\n", "all", "", referenceTotal, ownTotal);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, PackVectors, testing::ValuesIn(packFormats()),
-                         [](const auto& info) { return testName(info.param.folder); });
+const auto FORMAT_NAME = [](const auto& info) { return testName(info.param.folder); };
+INSTANTIATE_TEST_SUITE_P(Formats, ReferenceStreams, testing::ValuesIn(packFormats()), FORMAT_NAME);
+INSTANTIATE_TEST_SUITE_P(Formats, OwnStreams, testing::ValuesIn(ownFormats()), FORMAT_NAME);
 
 }  // namespace

@@ -55,6 +55,15 @@ inline const std::vector<PackFormat>& packFormats()
     return formats;
 }
 
+// The formats we write.
+inline std::vector<PackFormat> ownFormats()
+{
+    std::vector<PackFormat> own;
+    std::copy_if(packFormats().begin(), packFormats().end(), std::back_inserter(own),
+                 [](const PackFormat& format) { return static_cast<bool>(format.pack); });
+    return own;
+}
+
 inline Bytes readVectorFile(const std::filesystem::path& path)
 {
     std::ifstream file(path, std::ios::binary);

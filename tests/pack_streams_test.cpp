@@ -104,6 +104,42 @@ TEST(PackStreams, EmptyInputIsRefused)
     }
 }
 
+// 66,281 bytes in which no byte follows an equal one and no two bytes recur within 65,280 bytes:
+// the nodes of a walk through every ordered pair of different bytes once, and its start again.
+Bytes withoutCopies()
+{
+    std::vector<unsigned> nextTo(256, 0);
+    std::vector<std::uint8_t> walk;
+    std::vector<std::uint8_t> open{0};
+    while (!open.empty()) {
+        const std::uint8_t from = open.back();
+        if (nextTo[from] == from) {
+            ++nextTo[from];
+        }
+        if (nextTo[from] < 256) {
+            open.push_back(static_cast<std::uint8_t>(nextTo[from]++));
+        } else {
+            walk.push_back(from);
+            open.pop_back();
+        }
+    }
+    Bytes bytes(walk.rbegin(), walk.rend());
+    bytes.insert(bytes.end(), bytes.begin() + 1, bytes.begin() + 1001);
+    return bytes;
+}
+
+TEST(PackStreams, ZX0RefusesALiteralRunThatNoCopyCanBreak)
+{
+    const Bytes data = withoutCopies();
+    ASSERT_EQ(data.size(), 66281u);
+    EXPECT_EQ(packZx0(data, Zx0Version::Current).outcome, PackOutcome::LiteralRunTooLong);
+    EXPECT_EQ(packZx0(std::span(data).first(65535), Zx0Version::Current).outcome, PackOutcome::Packed);
+    // Pletter has no literal runs: every byte a literal of its own.
+    const PackResult pletter = packPletter(data, PletterLength::None);
+    ASSERT_EQ(pletter.outcome, PackOutcome::Packed);
+    EXPECT_EQ(unpackPletter(pletter.bytes, PletterLength::None, data.size()).bytes, data);
+}
+
 struct HostileStream {
     std::string name;
     std::string format;

@@ -42,7 +42,7 @@ MatchTable::MatchTable(std::span<const std::uint8_t> data, std::uint32_t maxOffs
         resumedHere.clear();
         if (position + 1 < size) {
             const std::uint32_t pair = pairAt(data, position);
-            const std::uint32_t longestPossible = std::min(maxLength, size - position);
+            const std::uint32_t longEnough = std::min({maxLength, size - position, MATCH_LONG_ENOUGH});
             std::uint32_t longest = 1;
             std::int32_t candidate = latest[pair];
             for (std::uint32_t step = 0; step < MATCH_CHAIN_STEPS && candidate != NO_POSITION; ++step) {
@@ -60,7 +60,7 @@ MatchTable::MatchTable(std::span<const std::uint8_t> data, std::uint32_t maxOffs
                     if (length > longest) {
                         matches_.push_back({length, offset});
                         longest = length;
-                        if (longest == longestPossible) {
+                        if (longest >= longEnough) {
                             break;
                         }
                     } else if (findResumed && resumes(data, position + length, offset)) {

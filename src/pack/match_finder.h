@@ -7,7 +7,8 @@
 // such an offset can beat a nearer one of the same length.
 // Found by walking hash chains of the two bytes a copy starts with from the nearest position back;
 // a chain is followed for at most MATCH_CHAIN_STEPS positions, so a copy from farther back behind
-// many equal pairs of bytes can be missed.
+// many equal pairs of bytes can be missed, and no farther than a copy of MATCH_LONG_ENOUGH bytes:
+// inside a long run every position would otherwise walk the whole chain.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,7 @@
 namespace kavrilo {
 
 inline constexpr std::uint32_t MATCH_CHAIN_STEPS = 4096;
+inline constexpr std::uint32_t MATCH_LONG_ENOUGH = 1024;
 inline constexpr std::uint32_t RESUMED_MATCHES = 8;   // at most, at one position
 inline constexpr std::uint32_t RESUME_GAP = 3;        // bytes a resumed copy may skip, at most
 

@@ -3,10 +3,11 @@
 // last offset be repeated, and no literal follow), the last offset, and a literal's run so far
 // (its length code grows at powers of two). An exact search would keep every last offset at every
 // position; this one keeps, at each position, the ARRIVALS cheapest ways to get there that differ
-// in the first two, and tries as new offsets the nearest of each length and the resumed ones of
-// the match finder. On the shared vectors its streams are 0.3 % longer than the exact ones in all,
-// 0.6 % at most. A new offset costs the same from any way of arriving, so it starts from the
-// cheapest.
+// in those: the kind, the offset, and a literal's run in powers of two (a long run that costs a
+// few bits more than a new short one is kept, as its code grows slower from there on). As new
+// offsets it tries the nearest of each length and the resumed ones of the match finder. On the
+// shared vectors its streams are 0.07 % longer than the vectors' in all, 0.3 % at most. A new
+// offset costs the same from any way of arriving, so it starts from the cheapest.
 #include "pack/zx0_parser.h"
 
 #include "pack/copy_lengths.h"
@@ -15,12 +16,13 @@
 #include "pack/zx0_cost.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace kavrilo {
 
 namespace {
 
-constexpr unsigned ARRIVALS = 8;
+constexpr unsigned ARRIVALS = 16;
 
 struct Arrival {
     std::uint32_t bits;
@@ -31,9 +33,13 @@ struct Arrival {
     Zx0BlockKind kind;
 };
 
+// Two arrivals whose blocks from here on cost the same, so that only the cheaper one matters
+// (for literals, nearly the same).
 bool sameState(const Arrival& a, const Arrival& b)
 {
-    return (a.kind == Zx0BlockKind::Literal) == (b.kind == Zx0BlockKind::Literal) && a.offset == b.offset;
+    const bool literal = a.kind == Zx0BlockKind::Literal;
+    return literal == (b.kind == Zx0BlockKind::Literal) && a.offset == b.offset &&
+           (!literal || std::bit_width(a.length) == std::bit_width(b.length));
 }
 
 // The ways to arrive at each position, cheapest first.

@@ -40,4 +40,20 @@ constexpr unsigned pletterExtraBits(std::uint32_t offset, unsigned mode)
     return offset > PLETTER_NEAR_OFFSETS && mode > 1 ? mode : 0;
 }
 
+// An offset beyond 128 in mode 2 to 6 as c and t, and back.
+constexpr std::uint8_t pletterFarByte(std::uint32_t offset)
+{
+    return static_cast<std::uint8_t>(PLETTER_NEAR_OFFSETS + (offset - PLETTER_NEAR_OFFSETS - 1) % PLETTER_NEAR_OFFSETS);
+}
+
+constexpr std::uint32_t pletterFarBits(std::uint32_t offset)
+{
+    return (offset - PLETTER_NEAR_OFFSETS - 1) / PLETTER_NEAR_OFFSETS;
+}
+
+constexpr std::uint32_t pletterFarOffset(std::uint8_t c, std::uint32_t t)
+{
+    return (c - PLETTER_NEAR_OFFSETS) + PLETTER_NEAR_OFFSETS * t + PLETTER_NEAR_OFFSETS + 1;
+}
+
 }  // namespace kavrilo

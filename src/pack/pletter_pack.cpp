@@ -15,9 +15,8 @@ void writeCopy(BitWriter& writer, const PletterBlock& block, unsigned mode)
         writer.writeByte(static_cast<std::uint8_t>(block.offset - 1));
         return;
     }
-    const std::uint32_t beyond = block.offset - (PLETTER_NEAR_OFFSETS + 1);
-    writer.writeByte(static_cast<std::uint8_t>(PLETTER_NEAR_OFFSETS + beyond % PLETTER_NEAR_OFFSETS));
-    writer.writeBits(beyond / PLETTER_NEAR_OFFSETS, mode);
+    writer.writeByte(pletterFarByte(block.offset));
+    writer.writeBits(pletterFarBits(block.offset), mode);
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ private:
         const std::uint8_t c = reader_.readByte();
         std::uint32_t offset = c + 1u;
         if (c >= PLETTER_NEAR_OFFSETS && mode_ > 1) {
-            offset = (c - PLETTER_NEAR_OFFSETS) + PLETTER_NEAR_OFFSETS * reader_.readBits(mode_) + PLETTER_NEAR_OFFSETS + 1;
+            offset = pletterFarOffset(c, reader_.readBits(mode_));
         }
         if (reader_.cutShort()) {
             return UnpackOutcome::CutShort;

@@ -30,5 +30,6 @@ constexpr GammaCode zx0HighCode(Zx0Version version) { return {false, version == 
 
 constexpr std::uint32_t zx0High(std::uint32_t offset) { return (offset - 1) / 128 + 1; }
 constexpr std::uint32_t zx0LowBits(std::uint32_t offset) { return 127 - (offset - 1) % 128; }
+constexpr std::uint32_t zx0Offset(std::uint32_t high, std::uint8_t low) { return 128 * high - (low >> 1); }
 
 }  // namespace kavrilo

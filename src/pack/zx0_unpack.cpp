@@ -56,13 +56,13 @@ private:
                     return UnpackOutcome::Unpacked;
                 }
                 const std::uint8_t low = reader_.readByte();
-                lastOffset_ = 128 * *high - (low >> 1);
-                if (const UnpackOutcome outcome = copy(1, (low & 1) != 0); outcome != UnpackOutcome::Unpacked) {
+                lastOffset_ = zx0Offset(*high, low);
+                if (const UnpackOutcome outcome = copyFromLastOffset(1, (low & 1) != 0); outcome != UnpackOutcome::Unpacked) {
                     return outcome;
                 }
                 literalNext = false;
             } else if (afterLiteral) {
-                if (const UnpackOutcome outcome = copy(0, std::nullopt); outcome != UnpackOutcome::Unpacked) {
+                if (const UnpackOutcome outcome = copyFromLastOffset(0, std::nullopt); outcome != UnpackOutcome::Unpacked) {
                     return outcome;
                 }
                 literalNext = false;
@@ -94,7 +94,7 @@ private:
     }
 
     // A copy from the last offset of the coded length plus lengthAdded.
-    UnpackOutcome copy(std::uint32_t lengthAdded, std::optional<bool> firstBit)
+    UnpackOutcome copyFromLastOffset(std::uint32_t lengthAdded, std::optional<bool> firstBit)
     {
         const std::optional<std::uint32_t> length = readGamma(reader_, ZX0_LENGTH_CODE, firstBit);
         if (reader_.cutShort()) {

@@ -31,7 +31,8 @@ Bytes mixedData()
     std::string text;
     std::mt19937 random(7);
     for (int line = 0; line < 60; ++line) {
-        text += "line " + std::to_string(line % 7) + ": the cat sat on the mat " + std::to_string(random() % 1000) + "\n";
+        text += "line " + std::to_string(line % 7) + ": the cat sat on the mat ";
+        text += std::to_string(random() % 1000) + "\n";
     }
     Bytes bytes(text.begin(), text.end());
     for (int i = 0; i < 300; ++i) {
@@ -168,7 +169,8 @@ const std::vector<HostileStream> HOSTILE_STREAMS{
     {"pletter two bytes after the end", "pletter", {0x1F, 0xA5, 0xFF, 0xFF, 0xFF, 0xF8, 0x00, 0x00},
      UnpackOutcome::BytesAfterEnd},
     // A5, then a copy of 2 bytes from offset 2.
-    {"pletter copy from before the start", "pletter", {0x1D, 0xA5, 0x01, 0xFF, 0xFF, 0xFF, 0xFF}, UnpackOutcome::OffsetBeforeStart},
+    {"pletter copy from before the start", "pletter", {0x1D, 0xA5, 0x01, 0xFF, 0xFF, 0xFF, 0xFF},
+     UnpackOutcome::OffsetBeforeStart},
     {"pletter output past the limit", "pletter", {0x1F, 0x5A, 0xFF, 0x9F, 0x00, 0xFF, 0xFF, 0xFF, 0xF8},
      UnpackOutcome::TooLong, 255},
     {"pletter-s without its length", "pletter-s", {0x01}, UnpackOutcome::CutShort},

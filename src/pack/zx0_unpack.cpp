@@ -57,12 +57,14 @@ private:
                 }
                 const std::uint8_t low = reader_.readByte();
                 lastOffset_ = zx0Offset(*high, low);
-                if (const UnpackOutcome outcome = copyFromLastOffset(1, (low & 1) != 0); outcome != UnpackOutcome::Unpacked) {
+                const UnpackOutcome outcome = copyFromLastOffset(1, (low & 1) != 0);
+                if (outcome != UnpackOutcome::Unpacked) {
                     return outcome;
                 }
                 literalNext = false;
             } else if (afterLiteral) {
-                if (const UnpackOutcome outcome = copyFromLastOffset(0, std::nullopt); outcome != UnpackOutcome::Unpacked) {
+                const UnpackOutcome outcome = copyFromLastOffset(0, std::nullopt);
+                if (outcome != UnpackOutcome::Unpacked) {
                     return outcome;
                 }
                 literalNext = false;

@@ -168,7 +168,7 @@ const std::vector<HostileStream> HOSTILE_STREAMS{
     {"pletter end cut short", "pletter", {0x1F, 0xA5, 0xFF, 0xFF}, UnpackOutcome::CutShort},
     {"pletter two bytes after the end", "pletter", {0x1F, 0xA5, 0xFF, 0xFF, 0xFF, 0xF8, 0x00, 0x00},
      UnpackOutcome::BytesAfterEnd},
-    // A5, then a copy of 2 bytes from offset 2.
+    // A5, then a copy of 4 bytes from offset 2.
     {"pletter copy from before the start", "pletter", {0x1D, 0xA5, 0x01, 0xFF, 0xFF, 0xFF, 0xFF},
      UnpackOutcome::OffsetBeforeStart},
     {"pletter output past the limit", "pletter", {0x1F, 0x5A, 0xFF, 0x9F, 0x00, 0xFF, 0xFF, 0xFF, 0xF8},

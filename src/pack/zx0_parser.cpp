@@ -24,14 +24,20 @@ namespace {
 
 constexpr unsigned ARRIVALS = 16;
 
+// 12 bytes, so that the arrivals at the 65,536 positions of the longest data take 12 MiB.
 struct Arrival {
     std::uint32_t bits;
-    std::uint32_t offset;    // the last offset
-    std::uint32_t length;    // of the block that ends here; of a literal, its run so far
-    std::uint32_t from;      // the position of the arrival this one goes on from (for a literal,
-    std::uint8_t fromSlot;   // the one a byte before) and which of its arrivals
+    std::uint16_t offset;    // the last offset
+    std::uint16_t length;    // of the block that ends here; of a literal, its run so far
+    std::uint8_t fromSlot;   // which arrival this one goes on from, at fromPosition
     Zx0BlockKind kind;
 };
+
+// A literal's bytes arrive one at a time, a copy's all at once.
+std::uint32_t fromPosition(const Arrival& arrival, std::uint32_t position)
+{
+    return position - (arrival.kind == Zx0BlockKind::Literal ? 1 : arrival.length);
+}
 
 // Two arrivals whose blocks from here on cost the same, so that only the cheaper one matters
 // (for literals, nearly the same).
@@ -102,7 +108,7 @@ std::vector<Zx0Block> blocksTo(const Arrivals& arrivals, std::uint32_t end)
         if (literal) {
             --literalLeft;
         }
-        position = arrival.from;
+        position = fromPosition(arrival, position);
         slot = arrival.fromSlot;
     }
     std::reverse(blocks.begin(), blocks.end());
@@ -117,28 +123,32 @@ std::vector<Zx0Block> parseZx0(std::span<const std::uint8_t> data)
     const MatchTable matches(data, ZX0_MAX_OFFSET, ZX0_MAX_LENGTH, ResumedMatches::Find);
     MatchLengths lengths(data, ZX0_MAX_OFFSET, ZX0_MAX_LENGTH);
     Arrivals arrivals(std::size_t{size} + 1);
+    const auto offer = [&](std::uint32_t position, std::uint32_t bits, std::uint32_t offset, std::uint32_t length,
+                           std::uint8_t fromSlot, Zx0BlockKind kind) {
+        arrivals.offer(position, {bits, static_cast<std::uint16_t>(offset), static_cast<std::uint16_t>(length),
+                                  fromSlot, kind});
+    };
     // The first block, a literal, goes without its kind bit.
-    arrivals.offer(1, {zx0LiteralBits(1) - ZX0_KIND_BIT, ZX0_FIRST_LAST_OFFSET, 1, 0, 0, Zx0BlockKind::Literal});
+    offer(1, zx0LiteralBits(1) - ZX0_KIND_BIT, ZX0_FIRST_LAST_OFFSET, 1, 0, Zx0BlockKind::Literal);
     for (std::uint32_t position = 1; position < size; ++position) {
         const std::span<const Arrival> here = arrivals.at(position);
         if (here.empty()) {
             continue;
         }
         for (std::uint8_t slot = 0; slot < here.size(); ++slot) {
-            const Arrival& arrival = here[slot];
-            if (arrival.kind != Zx0BlockKind::Literal) {
-                arrivals.offer(position + 1, {arrival.bits + zx0LiteralBits(1), arrival.offset, 1, position, slot,
-                                              Zx0BlockKind::Literal});
+            const Arrival& from = here[slot];
+            if (from.kind != Zx0BlockKind::Literal) {
+                offer(position + 1, from.bits + zx0LiteralBits(1), from.offset, 1, slot, Zx0BlockKind::Literal);
                 continue;
             }
-            if (arrival.length < ZX0_MAX_LENGTH) {
-                arrivals.offer(position + 1, {arrival.bits + zx0LiteralExtraBits(arrival.length), arrival.offset,
-                                              arrival.length + 1, position, slot, Zx0BlockKind::Literal});
+            if (from.length < ZX0_MAX_LENGTH) {
+                offer(position + 1, from.bits + zx0LiteralExtraBits(from.length), from.offset, from.length + 1u, slot,
+                      Zx0BlockKind::Literal);
             }
-            if (arrival.offset <= position) {
-                forEachCopyLength(1, lengths.at(position, arrival.offset), [&](std::uint32_t length) {
-                    arrivals.offer(position + length, {arrival.bits + zx0RepeatBits(length), arrival.offset, length,
-                                                       position, slot, Zx0BlockKind::LastOffset});
+            if (from.offset <= position) {
+                forEachCopyLength(1, lengths.at(position, from.offset), [&](std::uint32_t length) {
+                    offer(position + length, from.bits + zx0RepeatBits(length), from.offset, length, slot,
+                          Zx0BlockKind::LastOffset);
                 });
             }
         }
@@ -146,14 +156,14 @@ std::vector<Zx0Block> parseZx0(std::span<const std::uint8_t> data)
         std::uint32_t shortest = 2;
         for (const Match& match : matches.at(position)) {
             forEachCopyLength(shortest, match.length, [&](std::uint32_t length) {
-                arrivals.offer(position + length, {cheapest + zx0NewOffsetBits(match.offset, length), match.offset,
-                                                   length, position, 0, Zx0BlockKind::NewOffset});
+                offer(position + length, cheapest + zx0NewOffsetBits(match.offset, length), match.offset, length, 0,
+                      Zx0BlockKind::NewOffset);
             });
             shortest = match.length + 1;
         }
         for (const Match& match : matches.resumedAt(position)) {
-            arrivals.offer(position + match.length, {cheapest + zx0NewOffsetBits(match.offset, match.length),
-                                                     match.offset, match.length, position, 0, Zx0BlockKind::NewOffset});
+            offer(position + match.length, cheapest + zx0NewOffsetBits(match.offset, match.length), match.offset,
+                  match.length, 0, Zx0BlockKind::NewOffset);
         }
     }
     if (arrivals.at(size).empty()) {

@@ -2,7 +2,7 @@
 
 #include "pack/copy_lengths.h"
 #include "pack/match_finder.h"
-#include "pack/pletter_format.h"
+#include "pack/pletter_cost.h"
 
 #include <algorithm>
 #include <limits>
@@ -10,13 +10,6 @@
 namespace kavrilo {
 
 namespace {
-
-constexpr unsigned LITERAL_BITS = 1 + 8;
-
-constexpr unsigned copyBits(std::uint32_t length, std::uint32_t offset, unsigned mode)
-{
-    return 1 + gammaBits(length - 1) + 8 + pletterExtraBits(offset, mode);
-}
 
 struct Arrival {
     std::uint32_t bits = std::numeric_limits<std::uint32_t>::max();
@@ -36,14 +29,14 @@ std::vector<Arrival> shortestPaths(std::span<const std::uint8_t> data, const Mat
     };
     for (std::uint32_t position = 1; position < size; ++position) {
         const std::uint32_t bits = arrivals[position].bits;
-        offer(position + 1, {bits + LITERAL_BITS, position, 0});
+        offer(position + 1, {bits + PLETTER_LITERAL_BITS, position, 0});
         std::uint32_t shortest = 2;
         for (const Match& match : matches.at(position)) {
             if (match.offset > pletterMaxOffset(mode)) {
                 break;  // the farther ones are the longer ones
             }
             forEachCopyLength(shortest, match.length, [&](std::uint32_t length) {
-                offer(position + length, {bits + copyBits(length, match.offset, mode), position, match.offset});
+                offer(position + length, {bits + pletterCopyBits(length, match.offset, mode), position, match.offset});
             });
             shortest = match.length + 1;
         }

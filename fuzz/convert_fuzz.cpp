@@ -3,8 +3,8 @@
 // The options come from the last two bytes of the input, which stay part of the picture (a
 // picture file may carry trailing bytes): the last one chooses /Q and /M, the one before it /X
 // and /Y, each from its full range, and by its top three bits the screen as /Q has it (six
-// eighths of the inputs), --screen 5, 10 or 11 (one eighth; with or without diffusion, by the last
-// byte), or /Q with --dither none (one eighth). The screens encoded whole take so much longer a
+// eighths of the inputs), --screen 5, 10, 11, 2 or 4 (one eighth; with or without diffusion, and
+// SCREEN 2 for the MSX or the MSX2, by the last byte), or /Q with --dither none (one eighth). The screens encoded whole take so much longer a
 // pixel than the others that a larger share would make most of the run theirs. When the top bit
 // of the last byte is set, the picture is the input followed by zero bytes up to 256 KiB, so that
 // a bare header can stand for a picture far larger than the fuzzer's inputs (16383 pixels wide or
@@ -15,7 +15,8 @@
 //     7 + 256 x outLines bytes for SCREEN 8 and 12, up to the palette table for the others; bytes
 //     behind the last encoded pixel or group of every line and below the last line untouched
 //     (zero), colour 0 nowhere in the picture of SCREEN 5, 10 and 11 and black in their palette
-//     table; and nothing on the console (an empty accumulator cell prints a notice, and no plan
+//     table; for SCREEN 2 and 4 every table in its place (core/sc2_tables.h), colours 1 to 15 in
+//     every run of the picture and zeros in every run beside and below it; and nothing on the console (an empty accumulator cell prints a notice, and no plan
 //     may leave a cell empty).
 // Anything else (a sanitizer report, another exception, a failed check) is a finding.
 #include "app/convert_picture.h"
@@ -25,6 +26,7 @@
 #include "core/palette_table.h"
 #include "core/sc5_byte.h"
 #include "core/sc12_group.h"
+#include "core/sc2_tables.h"
 #include "core/screen_geometry.h"
 #include "core/screen_layout.h"
 #include "encode/screen/encode_screen.h"
@@ -35,6 +37,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <span>
 #include <sys/stat.h>
@@ -91,15 +94,16 @@ Settings settingsFrom(std::span<const std::uint8_t> input)
         settings.aspectX = static_cast<std::uint8_t>(aspect % 9 + 1);
         settings.aspectY = static_cast<std::uint8_t>(aspect / 9 % 9 + 1);
         const bool withoutDiffusion = qualityAndMode / (3 * LAST_QUALITY) % 2 == 1;
-        constexpr Screen PALETTE_SCREENS[] = {Screen::Sc5, Screen::Sc10, Screen::Sc11};
+        constexpr Screen WHOLE_SCREENS[] = {Screen::Sc5, Screen::Sc10, Screen::Sc11, Screen::Sc2, Screen::Sc4};
         switch (aspect >> 5) {
-        case 6: settings.screen = PALETTE_SCREENS[settings.quality % 3]; break;
+        case 6: settings.screen = WHOLE_SCREENS[settings.quality % std::size(WHOLE_SCREENS)]; break;
         case 7: settings.dither = Dither::None; break;
         default: break;
         }
         if (settings.screen && withoutDiffusion) {
             settings.dither = Dither::None;
         }
+        settings.machine = qualityAndMode / (6 * LAST_QUALITY) % 2 == 1 ? Machine::Msx2 : Machine::Msx1;
     }
     settings.inputName = "FUZZ.BMP";
     settings.outputName = "FUZZ.SC8";
@@ -165,6 +169,41 @@ void checkSc10Body(std::span<const std::uint8_t> body, const ScalePlan& plan)
     }
 }
 
+// SCREEN 2 and 4: the name table in order, the sprites hidden, the runs of the picture in colours
+// 1 to 15, and every other byte zero, the runs beside and below the picture's included.
+void checkSc2Body(std::span<const std::uint8_t> body, const ScalePlan& plan, Screen screen)
+{
+    for (std::uint16_t y = 0; y < SC2_LINES; ++y) {
+        for (std::uint16_t x = 0; x < LINE_BYTES; x += SC2_RUN_PIXELS) {
+            const Sc2Run run = sc2RunAt(body, x, y);
+            if (x < plan.outWidth && y < plan.outLines) {
+                require((run.colours & 0x0F) != 0 && (run.colours & 0xF0) != 0, "colour 0 in a run of the picture");
+            } else {
+                require(run.pattern == 0 && run.colours == 0, "a run beside or below the picture was written");
+            }
+        }
+    }
+    for (std::size_t n = 0; n < SC2_NAME_TABLE_BYTES; ++n) {
+        require(body[SC2_NAME_TABLE + n] == n % 256, "the name table is not in order");
+    }
+    const PaletteTableBytes table = packPaletteTable(MSX2_DEFAULT_PALETTE);
+    for (std::size_t address = SC2_NAME_TABLE + SC2_NAME_TABLE_BYTES; address < SC2_COLOUR_TABLE; ++address) {
+        const std::uint8_t byte = body[address];
+        if (address == SC2_SPRITE_ATTRIBUTES) {
+            require(byte == SPRITE_MODE_1_END, "SCREEN 2's sprites are not hidden");
+        } else if (address == SC4_SPRITE_ATTRIBUTES) {
+            require(byte == SPRITE_MODE_2_END, "SCREEN 4's sprites are not hidden");
+        } else if (address >= SC2_PALETTE_TABLE && address < SC2_PALETTE_TABLE + PALETTE_TABLE_BYTES) {
+            const std::size_t i = address - SC2_PALETTE_TABLE;
+            require(i >= 2 || byte == 0, "colour 0 is not black");
+            require((byte & (i % 2 == 0 ? 0x88 : 0xF8)) == 0, "a bit of the palette table that holds no level was set");
+            require(screen == Screen::Sc4 || byte == table[i], "SCREEN 2 without the MSX2's default palette");
+        } else {
+            require(byte == 0, "a byte between the tables was written");
+        }
+    }
+}
+
 void checkScreenFile(const std::vector<std::uint8_t>& file, const PreparedPicture& picture, Screen screen)
 {
     const ScalePlan& plan = picture.plan();
@@ -179,6 +218,10 @@ void checkScreenFile(const std::vector<std::uint8_t>& file, const PreparedPictur
             "wrong BSAVE header");
     const std::span<const std::uint8_t> body = std::span(file).subspan(BSAVE_HEADER_BYTES);
 
+    if (hasCharacterTables(screen)) {
+        checkSc2Body(body, plan, screen);
+        return;
+    }
     if (const std::optional<std::uint16_t> table = paletteTableAddress(screen)) {
         for (std::size_t address = std::size_t{SCREEN_LINES} * lineBytesOf(screen); address < *table; ++address) {
             require(body[address] == 0, "a byte between the picture and the palette table was written");
@@ -230,14 +273,21 @@ std::uint64_t addedPixels(const Settings& settings, PreparedPicture& prepared)
 // still try them at every width and at every line count, though not both at once. SCREEN 5, 10
 // and 11 search more for each pixel (SCREEN 5 scores some 180 palettes on a quarter of the
 // picture, SCREEN 10 and 11 up to 16 groups for each group, on a picture of noise some 4 ms a
-// group under the sanitizers): they get a quarter of the pixels.
+// group under the sanitizers): they get a quarter of the pixels, and so does SCREEN 2 (a picture
+// of noise of 32 x 32 some 60 ms). SCREEN 4 renders its picture as SCREEN 2 does for each of the
+// some 180 palettes that its search scores, 0.7 s for one of noise of 8 x 8 under the sanitizers:
+// it gets a sixteenth of that.
 constexpr std::uint32_t SEARCHING_ENCODER_BUDGET = 4096;
 constexpr std::uint32_t PALETTE_SCREEN_BUDGET = 1024;
+constexpr std::uint32_t SC4_BUDGET = PALETTE_SCREEN_BUDGET / 16;
 
 bool tooLongToEncode(const Settings& settings, const PreparedPicture& prepared)
 {
     const ScalePlan& plan = prepared.plan();
     const std::uint32_t pixels = std::uint32_t{plan.outWidth} * plan.outLines;
+    if (settings.screenWritten() == Screen::Sc4) {
+        return pixels > SC4_BUDGET;
+    }
     if (encodesWholeScreen(settings.screenWritten())) {
         return pixels > PALETTE_SCREEN_BUDGET;
     }

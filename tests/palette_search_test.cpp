@@ -61,4 +61,29 @@ TEST(PaletteSearch, EndsBelowItsStartUnderItsObjective)
     }
 }
 
+// A rendering that shows every pixel in entry 0: the search scores it, so it moves entry 0 alone,
+// and lowers the objective of that rendering.
+TEST(PaletteSearch, ScoresTheRenderingItIsGiven)
+{
+    const ScreenAverages photo = smallPhoto();
+    const PictureRegion region(photo, everyLine(photo.lines()));
+    const RegionRendering firstEntryOnly = [&](const PaletteLookup& palette, CarriedError&, std::span<std::uint8_t> chosen) {
+        std::fill(chosen.begin(), chosen.end(), 0);
+        double squared = 0;
+        for (std::size_t r = 0; r < static_cast<std::size_t>(region.height()); ++r) {
+            for (const Colour average : region.line(r)) {
+                squared += squaredError(palette.shown(0), average);
+            }
+        }
+        return squared;
+    };
+    WorkerPool pool(2);
+    const PaletteCodes start = startingPalette(photo, PICTURE_COLOURS);
+    const PaletteCodes searched = searchedPalette(region, start, firstEntryOnly, 0, pool);
+    EXPECT_NE(searched[0], start[0]);
+    EXPECT_TRUE(std::equal(searched.begin() + 1, searched.end(), start.begin() + 1));
+    PaletteObjective objective(region, firstEntryOnly, 0);
+    EXPECT_LT(objective(searched), objective(start));
+}
+
 }  // namespace

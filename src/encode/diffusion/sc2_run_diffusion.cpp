@@ -1,8 +1,5 @@
 #include "encode/diffusion/sc2_run_diffusion.h"
 
-#include "core/sc2_tables.h"
-#include "encode/diffusion/carried_error.h"
-#include "encode/search/sc2_best_pair.h"
 #include "perception/colour_space.h"
 
 #include <algorithm>
@@ -46,78 +43,69 @@ float strengthFor(const ScreenAverages& averages)
     return DARKEST_STRENGTH + (1 - DARKEST_STRENGTH) * lightness;
 }
 
-// One line's runs, in the order of the scan, with the error of each passed on.
-class LineRuns {
-public:
-    LineRuns(const ScreenAverages& averages, std::span<const FloatColour> light, const RunSearch& how, CarriedError& carry)
-        : averages_(averages), colours_{PICTURE_COLOUR_NUMBERS, light}, how_(how), carry_(carry)
-    {
-    }
-
-    float render(std::uint16_t y, bool last, std::span<std::uint8_t> body)
-    {
-        const std::uint8_t parity = y & 1;
-        CarriedErrorRow& current = carry_.rows[1 - parity];
-        CarriedErrorRow& next = carry_.rows[parity];
-        const int width = averages_.width();
-        const int runs = (width + SC2_RUN_PIXELS - 1) / SC2_RUN_PIXELS;
-        const bool leftToRight = parity == 0;
-        const int ahead = leftToRight ? 1 : -1;
-        float cost = 0;
-        for (int step = 0; step < runs; ++step) {
-            const int run = leftToRight ? step : runs - 1 - step;
-            const int start = run * SC2_RUN_PIXELS;
-            RunPixels pixels;
-            pixels.count = static_cast<unsigned>(std::min<int>(SC2_RUN_PIXELS, width - start));
-            const auto xOf = [&](unsigned k) {
-                return leftToRight ? start + static_cast<int>(k) : start + static_cast<int>(pixels.count - 1 - k);
-            };
-            for (unsigned k = 0; k < pixels.count; ++k) {
-                const auto x = static_cast<std::uint16_t>(xOf(k));
-                pixels.light[k] = lightOf(averages_.at(x, y));
-                pixels.carried[k] = current[x];
-            }
-            const BestPair best = bestRunPair(pixels, colours_, how_);
-            cost += best.cost;
-            Sc2Run bytes{0, static_cast<std::uint8_t>(best.second << 4 | best.first)};
-            for (unsigned k = 0; k < pixels.count; ++k) {
-                const int x = xOf(k);
-                const bool second = (best.choices >> k & 1) != 0;
-                if (second) {
-                    bytes.pattern |= static_cast<std::uint8_t>(0x80 >> (x - start));
-                }
-                if (how_.strength == 0) {
-                    continue;
-                }
-                const FloatColour& carried = current[static_cast<std::size_t>(x)];
-                const FloatColour& light = pixels.light[k];
-                const FloatColour& shown = colours_.light[second ? best.second : best.first];
-                const FloatColour error{how_.strength * (limitedTarget(light.red + carried.red) - shown.red),
-                                        how_.strength * (limitedTarget(light.green + carried.green) - shown.green),
-                                        how_.strength * (limitedTarget(light.blue + carried.blue) - shown.blue)};
-                ErrorShares shares(static_cast<std::uint16_t>(width));
-                shares.add(current, x + ahead, 7);
-                shares.addNextLine(next, last, x, ahead, {3, 5, 1});
-                shares.spread(error);
-            }
-            // Past the picture's width the backdrop should show; the darker of the two comes nearest.
-            if (luminanceOf(colours_.light[best.second]) < luminanceOf(colours_.light[best.first])) {
-                bytes.pattern |= static_cast<std::uint8_t>(0xFF >> pixels.count);
-            }
-            setSc2Run(body, static_cast<std::uint16_t>(start), y, bytes);
-        }
-        current.fill(FloatColour{});
-        return cost;
-    }
-
-private:
-    const ScreenAverages& averages_;
-    RunColours colours_;
-    RunSearch how_;
-    CarriedError& carry_;
-};
-
 }  // namespace
+
+Sc2LineRenderer::Sc2LineRenderer(std::span<const FloatColour> light, const RunSearch& how)
+    : colours_{PICTURE_COLOUR_NUMBERS, light}, how_(how)
+{
+}
+
+float Sc2LineRenderer::render(std::span<const FloatColour> line, LinePlace place, CarriedError& carry,
+                              std::span<Sc2Run> runs) const
+{
+    CarriedErrorRow& current = carry.rows[1 - place.parity];
+    CarriedErrorRow& next = carry.rows[place.parity];
+    const int width = static_cast<int>(line.size());
+    const int count = (width + SC2_RUN_PIXELS - 1) / SC2_RUN_PIXELS;
+    const bool leftToRight = place.parity == 0;
+    const int ahead = leftToRight ? 1 : -1;
+    float cost = 0;
+    for (int step = 0; step < count; ++step) {
+        const int run = leftToRight ? step : count - 1 - step;
+        const int start = run * SC2_RUN_PIXELS;
+        RunPixels pixels;
+        pixels.count = static_cast<unsigned>(std::min<int>(SC2_RUN_PIXELS, width - start));
+        const auto xOf = [&](unsigned k) {
+            return leftToRight ? start + static_cast<int>(k) : start + static_cast<int>(pixels.count - 1 - k);
+        };
+        for (unsigned k = 0; k < pixels.count; ++k) {
+            const auto x = static_cast<std::size_t>(xOf(k));
+            pixels.light[k] = line[x];
+            pixels.carried[k] = current[x];
+        }
+        const BestPair best = bestRunPair(pixels, colours_, how_);
+        cost += best.cost;
+        Sc2Run bytes{0, static_cast<std::uint8_t>(best.second << 4 | best.first)};
+        for (unsigned k = 0; k < pixels.count; ++k) {
+            const int x = xOf(k);
+            const bool second = (best.choices >> k & 1) != 0;
+            if (second) {
+                bytes.pattern |= static_cast<std::uint8_t>(0x80 >> (x - start));
+            }
+            if (how_.strength == 0) {
+                continue;
+            }
+            const FloatColour& carried = current[static_cast<std::size_t>(x)];
+            const FloatColour& light = pixels.light[k];
+            const FloatColour& shown = colours_.light[second ? best.second : best.first];
+            const FloatColour error{how_.strength * (limitedTarget(light.red + carried.red) - shown.red),
+                                    how_.strength * (limitedTarget(light.green + carried.green) - shown.green),
+                                    how_.strength * (limitedTarget(light.blue + carried.blue) - shown.blue)};
+            ErrorShares shares(static_cast<std::uint16_t>(width));
+            shares.add(current, x + ahead, 7);
+            shares.addNextLine(next, place.last, x, ahead, {3, 5, 1});
+            shares.spread(error);
+        }
+        // Past the picture's width the backdrop should show; the darker of the two comes nearest.
+        if (luminanceOf(colours_.light[best.second]) < luminanceOf(colours_.light[best.first])) {
+            bytes.pattern |= static_cast<std::uint8_t>(0xFF >> pixels.count);
+        }
+        runs[static_cast<std::size_t>(run)] = bytes;
+    }
+    current.fill(FloatColour{});
+    return cost;
+}
+
 
 std::array<FloatColour, PALETTE_COLOURS> lightOfColours(const PaletteColours& colours)
 {
@@ -126,24 +114,37 @@ std::array<FloatColour, PALETTE_COLOURS> lightOfColours(const PaletteColours& co
     return light;
 }
 
+RunSearch sc2RunSearch(const ScreenAverages& averages, Dither dither)
+{
+    return {dither == Dither::None ? 0.f : strengthFor(averages), FORWARD_WEIGHT};
+}
+
 float renderSc2Runs(const ScreenAverages& averages, std::span<const FloatColour> light, Dither dither, WorkerPool& pool,
                     std::span<std::uint8_t> body)
 {
-    const RunSearch how{dither == Dither::None ? 0.f : strengthFor(averages), FORWARD_WEIGHT};
+    const Sc2LineRenderer renderer(light, sc2RunSearch(averages, dither));
     const unsigned bands = (averages.lines() + SC2_BAND_LINES - 1) / SC2_BAND_LINES;
     std::vector<float> bandCosts(bands);
     pool.run([&](unsigned t) {
-        std::vector<std::uint8_t> leadIn(body.size());
+        std::vector<FloatColour> line(averages.width());
+        std::vector<Sc2Run> runs((averages.width() + SC2_RUN_PIXELS - 1) / SC2_RUN_PIXELS);
+        const auto render = [&](unsigned y, CarriedError& carry) {
+            std::transform(averages.line(static_cast<std::uint16_t>(y)).begin(),
+                           averages.line(static_cast<std::uint16_t>(y)).end(), line.begin(), lightOf);
+            return renderer.render(line, {static_cast<std::uint8_t>(y & 1), y + 1 == averages.lines()}, carry, runs);
+        };
         for (unsigned band = t; band < bands; band += pool.threads()) {
             CarriedError carry;
-            LineRuns runs(averages, light, how, carry);
             const unsigned start = band * SC2_BAND_LINES;
             const unsigned end = std::min<unsigned>(averages.lines(), start + SC2_BAND_LINES);
             for (unsigned y = start - std::min(start, SC2_LEAD_IN_LINES); y < start; ++y) {
-                runs.render(static_cast<std::uint16_t>(y), false, leadIn);
+                render(y, carry);
             }
             for (unsigned y = start; y < end; ++y) {
-                bandCosts[band] += runs.render(static_cast<std::uint16_t>(y), y + 1 == averages.lines(), body);
+                bandCosts[band] += render(y, carry);
+                for (std::size_t run = 0; run < runs.size(); ++run) {
+                    setSc2Run(body, static_cast<std::uint16_t>(run * SC2_RUN_PIXELS), static_cast<std::uint16_t>(y), runs[run]);
+                }
             }
         }
     });

@@ -21,9 +21,13 @@
 // CIEDE2000 against one band (bench/quality -l 192: 5.91 against 5.83), 0.1 without the lead-in.
 #pragma once
 
+#include "core/output_line.h"
 #include "core/palette_table.h"
 #include "core/qualities.h"
+#include "core/sc2_tables.h"
 #include "core/screen_averages.h"
+#include "encode/diffusion/carried_error.h"
+#include "encode/search/sc2_best_pair.h"
 #include "perception/float_colour.h"
 #include "threads/worker_pool.h"
 
@@ -37,6 +41,26 @@ inline constexpr unsigned SC2_BAND_LINES = 24;
 inline constexpr unsigned SC2_LEAD_IN_LINES = 8;
 
 std::array<FloatColour, PALETTE_COLOURS> lightOfColours(const PaletteColours& colours);
+
+// How the runs of a picture pass their error on: the dark guard's part, none with Dither::None.
+RunSearch sc2RunSearch(const ScreenAverages& averages, Dither dither);
+
+// One line of a picture rendered as its runs, in colours 1 to 15 of light (by colour number),
+// with the error carried in carry (its rows used as light_diffusion.h uses them); the lines of
+// a picture in the order of the scan, each LinePlace that of its own picture, so that a
+// palette's search can render some lines of the picture as a picture of their own.
+class Sc2LineRenderer {
+public:
+    Sc2LineRenderer(std::span<const FloatColour> light, const RunSearch& how);
+
+    // line: the light of each pixel's average; runs[i] gets the bytes of pixels 8i .. 8i + 7.
+    // Returns the sum of the runs' costs.
+    float render(std::span<const FloatColour> line, LinePlace place, CarriedError& carry, std::span<Sc2Run> runs) const;
+
+private:
+    RunColours colours_;
+    RunSearch how_;
+};
 
 // Writes the picture's runs into the body (from address 0 through SC2_LAST_ADDRESS, zeros where
 // the picture does not reach: colour 0, the backdrop) in the colours of light (by colour number;

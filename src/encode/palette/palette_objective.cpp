@@ -4,6 +4,7 @@
 #include "encode/palette/palette_lookup.h"
 
 #include <cmath>
+#include <utility>
 
 namespace kavrilo {
 
@@ -15,7 +16,14 @@ constexpr int SAMPLE_STEP = 2;  // in both directions
 }  // namespace
 
 PaletteObjective::PaletteObjective(const PictureRegion& region, const LightDiffusion& how)
-    : region_(region), how_(how), blur_(region.width(), region.height(), SAMPLE_STEP), chosen_(region.pixels()),
+    : PaletteObjective(region, [&region, how](const PaletteLookup& palette, CarriedError& carry, std::span<std::uint8_t> chosen) {
+          return region.diffuse(palette, how, carry, chosen);
+      }, NOISE_WEIGHT)
+{
+}
+
+PaletteObjective::PaletteObjective(const PictureRegion& region, RegionRendering rendering, double noiseWeight)
+    : rendering_(std::move(rendering)), noiseWeight_(noiseWeight), blur_(region.width(), region.height(), SAMPLE_STEP), chosen_(region.pixels()),
       shown_(region.pixels()), blurred_(blur_.samples())
 {
     Planes picture(region.pixels());
@@ -30,7 +38,7 @@ PaletteObjective::PaletteObjective(const PictureRegion& region, const LightDiffu
 double PaletteObjective::operator()(std::span<const int> codes)
 {
     const PaletteLookup palette(codes);
-    const double squared = region_.diffuse(palette, how_, carry_, chosen_);
+    const double squared = rendering_(palette, carry_, chosen_);
     for (std::size_t i = 0; i < chosen_.size(); ++i) {
         shown_.set(i, palette.light(chosen_[i]));
     }
@@ -40,7 +48,7 @@ double PaletteObjective::operator()(std::span<const int> codes)
         difference += std::sqrt(squaredDistance(blurred[s], blurredPicture_[s]));
     }
     const double meanSquared = squared / (3.0 * static_cast<double>(chosen_.size()));
-    return difference / static_cast<double>(blurred.size()) + NOISE_WEIGHT * meanSquared / 100;
+    return difference / static_cast<double>(blurred.size()) + noiseWeight_ * meanSquared / 100;
 }
 
 std::vector<FloatLab> PaletteObjective::blurredLab(const Planes& light)

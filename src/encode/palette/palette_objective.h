@@ -8,6 +8,9 @@
 // Measured on the photos of bench/quality, SCREEN 5's search without the noise term gives blurred
 // CIEDE2000 1.45 for 1.55, but PSNR 20.4 dB for 22.0.
 //
+// The rendering is the region diffused toward the palette (SCREEN 5's), or one of the caller's
+// (SCREEN 4's runs of two colours, encode/palette/sc4_palette.h).
+//
 // One objective owns its working buffers: a search keeps one for each thread.
 #pragma once
 
@@ -19,13 +22,23 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
 namespace kavrilo {
 
+// A rendering of the region with a palette: every pixel's palette entry into chosen, width() a
+// line, with carry for its working rows; returns the sum of the squared differences of the shown
+// 8-bit samples from the averages.
+using RegionRendering =
+    std::function<double(const PaletteLookup& palette, CarriedError& carry, std::span<std::uint8_t> chosen)>;
+
 class PaletteObjective {
 public:
+    // noiseWeight in place of 0.2 in the objective above.
+    PaletteObjective(const PictureRegion& region, RegionRendering rendering, double noiseWeight);
+    // The region diffused toward the palette.
     PaletteObjective(const PictureRegion& region, const LightDiffusion& how);
 
     double operator()(std::span<const int> codes);
@@ -48,8 +61,8 @@ private:
 
     std::vector<FloatLab> blurredLab(const Planes& light);
 
-    const PictureRegion& region_;
-    LightDiffusion how_;
+    RegionRendering rendering_;
+    double noiseWeight_;
     SampledBlur blur_;
     CarriedError carry_;
     std::vector<std::uint8_t> chosen_;

@@ -44,22 +44,9 @@ std::vector<PaletteCodes> movesOf(const PaletteCodes& codes, std::size_t c)
     return trials;
 }
 
-}  // namespace
-
-std::vector<std::uint16_t> searchedLines(std::uint16_t lines)
+PaletteCodes searchedFrom(PaletteCodes start, const PaletteObjective& objective, WorkerPool& pool)
 {
-    std::vector<std::uint16_t> searched;
-    for (std::uint16_t y = 0; y < lines; ++y) {
-        if (y / BAND_LINES % BAND_STEP == 0) {
-            searched.push_back(y);
-        }
-    }
-    return searched;
-}
-
-PaletteCodes searchedPalette(const PictureRegion& region, PaletteCodes start, const LightDiffusion& how, WorkerPool& pool)
-{
-    std::vector<PaletteObjective> objectives(pool.threads(), PaletteObjective(region, how));
+    std::vector<PaletteObjective> objectives(pool.threads(), objective);
     PaletteCodes codes = std::move(start);
     double best = objectives[0](codes);
     for (int sweep = 0; sweep < SWEEPS; ++sweep) {
@@ -85,6 +72,30 @@ PaletteCodes searchedPalette(const PictureRegion& region, PaletteCodes start, co
         }
     }
     return codes;
+}
+
+}  // namespace
+
+std::vector<std::uint16_t> searchedLines(std::uint16_t lines)
+{
+    std::vector<std::uint16_t> searched;
+    for (std::uint16_t y = 0; y < lines; ++y) {
+        if (y / BAND_LINES % BAND_STEP == 0) {
+            searched.push_back(y);
+        }
+    }
+    return searched;
+}
+
+PaletteCodes searchedPalette(const PictureRegion& region, PaletteCodes start, const LightDiffusion& how, WorkerPool& pool)
+{
+    return searchedFrom(std::move(start), PaletteObjective(region, how), pool);
+}
+
+PaletteCodes searchedPalette(const PictureRegion& region, PaletteCodes start, const RegionRendering& rendering,
+                             double noiseWeight, WorkerPool& pool)
+{
+    return searchedFrom(std::move(start), PaletteObjective(region, rendering, noiseWeight), pool);
 }
 
 }  // namespace kavrilo

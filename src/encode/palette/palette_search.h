@@ -16,6 +16,7 @@
 #include "encode/diffusion/light_diffusion.h"
 #include "encode/palette/picture_region.h"
 #include "encode/palette/palette_lookup.h"
+#include "encode/palette/palette_objective.h"
 #include "threads/worker_pool.h"
 
 #include <cstdint>
@@ -26,6 +27,10 @@ namespace kavrilo {
 // The lines of a picture of `lines` lines that the search scores a palette on.
 std::vector<std::uint16_t> searchedLines(std::uint16_t lines);
 
+// Under the objective of the region diffused toward the palette, or of the given rendering with
+// its weight of the noise.
 PaletteCodes searchedPalette(const PictureRegion& region, PaletteCodes start, const LightDiffusion& how, WorkerPool& pool);
+PaletteCodes searchedPalette(const PictureRegion& region, PaletteCodes start, const RegionRendering& rendering,
+                             double noiseWeight, WorkerPool& pool);
 
 }  // namespace kavrilo

@@ -2,129 +2,68 @@
 
 #include "core/sc2_tables.h"
 #include "encode/diffusion/sc2_run_diffusion.h"
-#include "encode/palette/k_means.h"
+#include "encode/palette/msx2_colours.h"
+#include "encode/palette/palette_lookup.h"
+#include "encode/palette/palette_search.h"
+#include "encode/palette/palette_start.h"
+#include "encode/palette/picture_region.h"
 #include "perception/colour_space.h"
 
-#include <algorithm>
 #include <array>
-#include <cmath>
-#include <limits>
+#include <cstdint>
 #include <vector>
 
 namespace kavrilo {
 
 namespace {
 
-constexpr int KMEANS_ROUNDS = 10;
-constexpr int REFINING_ROUNDS = 4;
-constexpr unsigned LEVELS = 8;
+// The pair rule's patterns are noise that no palette takes away; weighed as SCREEN 5 weighs its
+// dither's (0.2), it holds the search back from palettes that the eye prefers.
+constexpr double NOISE_WEIGHT = 0;
 
-Lab labOf(const FloatColour& light)
+// The region rendered as SCREEN 4 renders a picture, each pixel's entry the colour number its run
+// shows, less one.
+double renderedRuns(const PictureRegion& region, const RunSearch& how, const PaletteLookup& palette, CarriedError& carry,
+                    std::span<std::uint8_t> chosen)
 {
-    return labOfLinear(light.red, light.green, light.blue);
-}
-
-// Each centre in turn the colour nearest to it of those not yet taken.
-ScreenPalette startingPalette(const ScreenAverages& averages)
-{
-    std::vector<WeightedPoint> points;
-    for (std::uint16_t y = 0; y < averages.lines(); y += 2) {
-        for (std::uint16_t x = 0; x < averages.width(); x += 2) {
-            const Lab lab = labOf(lightOf(averages.at(x, y)));
-            points.push_back({{static_cast<float>(lab.lightness), static_cast<float>(lab.a), static_cast<float>(lab.b)}});
+    std::array<FloatColour, PALETTE_COLOURS> light{};
+    for (std::size_t c = 0; c < PICTURE_COLOURS; ++c) {
+        light[c + 1] = palette.light(static_cast<std::uint8_t>(c));
+    }
+    const Sc2LineRenderer renderer(light, how);
+    const auto width = static_cast<std::size_t>(region.width());
+    std::vector<Sc2Run> runs((width + SC2_RUN_PIXELS - 1) / SC2_RUN_PIXELS);
+    std::int64_t squared = 0;
+    for (std::size_t r = 0; r < static_cast<std::size_t>(region.height()); ++r) {
+        const LinePlace place{static_cast<std::uint8_t>(r & 1), r + 1 == static_cast<std::size_t>(region.height())};
+        renderer.render(region.lightOfLine(r), place, carry, runs);
+        const std::span<const Colour> averages = region.line(r);
+        for (std::size_t x = 0; x < width; ++x) {
+            const auto entry = static_cast<std::uint8_t>(sc2PixelColour(runs[x / SC2_RUN_PIXELS], x % SC2_RUN_PIXELS) - 1);
+            chosen[r * width + x] = entry;
+            squared += squaredError(palette.shown(entry), averages[x]);
         }
     }
-    const std::vector<Centre> centres = kMeans(points, PICTURE_COLOURS, KMEANS_ROUNDS);
-    ScreenPalette palette{};
-    std::array<bool, LEVELS * LEVELS * LEVELS> taken{};
-    for (std::size_t c = 0; c < centres.size(); ++c) {
-        const Lab centre{centres[c][0], centres[c][1], centres[c][2]};
-        double nearest = std::numeric_limits<double>::infinity();
-        std::size_t chosen = 0;
-        for (std::size_t code = 0; code < taken.size(); ++code) {
-            const PaletteLevels levels{static_cast<std::uint8_t>(code >> 6), static_cast<std::uint8_t>(code >> 3 & 7),
-                                       static_cast<std::uint8_t>(code & 7)};
-            const double distance = squaredDistance(labOf(lightOf(paletteColour(levels, Machine::Msx2))), centre);
-            if (!taken[code] && distance < nearest) {
-                nearest = distance;
-                chosen = code;
-            }
-        }
-        taken[chosen] = true;
-        palette[c + 1] = {static_cast<std::uint8_t>(chosen >> 6), static_cast<std::uint8_t>(chosen >> 3 & 7),
-                          static_cast<std::uint8_t>(chosen & 7)};
-    }
-    return palette;
-}
-
-// The level whose light is nearest to a mean light.
-std::uint8_t nearestLevel(double light)
-{
-    std::uint8_t best = 0;
-    for (std::uint8_t level = 1; level < LEVELS; ++level) {
-        if (std::abs(linearLight(showLevel3(level)) - light) < std::abs(linearLight(showLevel3(best)) - light)) {
-            best = level;
-        }
-    }
-    return best;
-}
-
-struct LightSum {
-    double red = 0;
-    double green = 0;
-    double blue = 0;
-    double count = 0;
-};
-
-// Each colour moved to the mean light of the pixels that show it in the rendered body.
-ScreenPalette movedPalette(const ScreenPalette& palette, const ScreenAverages& averages, std::span<const std::uint8_t> body)
-{
-    std::array<LightSum, PALETTE_COLOURS> sums{};
-    for (std::uint16_t y = 0; y < averages.lines(); ++y) {
-        for (std::uint16_t x = 0; x < averages.width(); ++x) {
-            const std::uint8_t colour = sc2PixelColour(sc2RunAt(body, x, y), x % SC2_RUN_PIXELS);
-            const FloatColour light = lightOf(averages.at(x, y));
-            LightSum& sum = sums[colour];
-            sum.red += light.red;
-            sum.green += light.green;
-            sum.blue += light.blue;
-            ++sum.count;
-        }
-    }
-    ScreenPalette moved = palette;
-    for (std::size_t c = 1; c < PALETTE_COLOURS; ++c) {
-        if (sums[c].count > 0) {
-            moved[c] = {nearestLevel(sums[c].red / sums[c].count), nearestLevel(sums[c].green / sums[c].count),
-                        nearestLevel(sums[c].blue / sums[c].count)};
-        }
-    }
-    return moved;
+    return static_cast<double>(squared);
 }
 
 }  // namespace
 
 ScreenPalette sc4Palette(const ScreenAverages& averages, Dither dither, WorkerPool& pool)
 {
-    std::vector<std::uint8_t> body(std::size_t{SC2_LAST_ADDRESS} + 1);
-    const auto render = [&](const ScreenPalette& palette) {
-        std::fill(body.begin(), body.end(), 0);
-        return renderSc2Runs(averages, lightOfColours(paletteColours(palette, Machine::Msx2)), dither, pool, body);
-    };
-    ScreenPalette best = startingPalette(averages);
-    float bestCost = render(best);
-    for (int round = 0; round < REFINING_ROUNDS; ++round) {
-        const ScreenPalette moved = movedPalette(best, averages, body);
-        if (moved == best) {
-            break;
-        }
-        const float cost = render(moved);
-        if (cost >= bestCost) {
-            break;
-        }
-        best = moved;
-        bestCost = cost;
+    const PictureRegion searched(averages, searchedLines(averages.lines()));
+    const RunSearch how = sc2RunSearch(averages, dither);
+    const PaletteCodes codes = searchedPalette(
+        searched, startingPalette(averages, PICTURE_COLOURS),
+        [&](const PaletteLookup& palette, CarriedError& carry, std::span<std::uint8_t> chosen) {
+            return renderedRuns(searched, how, palette, carry, chosen);
+        },
+        NOISE_WEIGHT, pool);
+    ScreenPalette palette{};  // colour 0 black
+    for (std::size_t c = 0; c < PICTURE_COLOURS; ++c) {
+        palette[c + 1] = levelsOfCode(codes[c]);
     }
-    return best;
+    return palette;
 }
 
 }  // namespace kavrilo

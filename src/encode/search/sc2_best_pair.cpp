@@ -127,6 +127,19 @@ BestPair bestRunPair(const RunPixels& pixels, const RunColours& colours, const R
         }
     }
     BestPair best;
+    if (how.strength * how.forward == 0) {
+        // Nothing runs ahead along the run, so no pixel's cost depends on another's choice: the
+        // likeliest pair is the best, each pixel its nearer colour, as the walks would find (on
+        // bench/quality-speed's photo, --screen 2 --dither none takes 74 ms of processor time so,
+        // 172 ms with the walks).
+        best.first = colours.numbers[likely.first];
+        best.second = colours.numbers[likely.second];
+        best.cost = likelyCost;
+        for (unsigned k = 0; k < pixels.count; ++k) {
+            best.choices |= static_cast<std::uint8_t>(alone[k][likely.second] < alone[k][likely.first] ? 1U << k : 0U);
+        }
+        return best;
+    }
     best.cost = std::numeric_limits<float>::infinity();
     const auto walkPair = [&](std::size_t i, std::size_t j) {
         const std::uint8_t first = colours.numbers[i];

@@ -11,6 +11,7 @@
 // choices before it, so the search walks the tree of the 2^n choices of each pair, depth first,
 // the nearer colour first, and leaves a branch as soon as its cost so far reaches the best run
 // found: the result is that of trying every pattern of every pair (tests/sc2_best_pair_test.cpp).
+// With nothing passed on along the run no walk is needed: each pixel takes the nearer colour.
 #pragma once
 
 #include "perception/float_colour.h"

@@ -175,6 +175,32 @@ TEST(Sc8MachineDiffusion, NoErrorIsLostAtTheEdges)
     }
 }
 
+// A dark colour with a channel at 0, as flat navy: the lit pixels of the other channels that the
+// nearest colours take on the way (navy's teal) leave a debt below 0 in that channel, which the
+// diffusion must still see when it picks the next colours, or the debt never falls and the area
+// turns grey-teal. Over the flat, the light shown is the colour's within 1 in CIELAB.
+TEST(Sc8MachineDiffusion, DarkColoursWithAChannelAtZeroKeepTheirHue)
+{
+    for (const Colour colour : {Colour{0, 0, 64}, Colour{0, 0, 110}, Colour{64, 0, 0}, Colour{0, 48, 0},
+                                Colour{60, 0, 60}, Colour{0, 40, 40}}) {
+        SCOPED_TRACE(testing::Message() << int{colour.red} << ", " << int{colour.green} << ", " << int{colour.blue});
+        constexpr std::uint16_t LINES = 64;
+        Light sum;
+        for (const OutputLine& line : flatScreen(colour, LINE_BYTES, LINES)) {
+            for (const std::uint8_t byte : line) {
+                const Light light = shownLight(byte);
+                sum.red += light.red;
+                sum.green += light.green;
+                sum.blue += light.blue;
+            }
+        }
+        const double pixels = double{LINES} * LINE_BYTES;
+        const Light wanted = lightOfSamples(colour);
+        const Lab shown = labOfLinear(sum.red / pixels, sum.green / pixels, sum.blue / pixels);
+        EXPECT_LT(std::sqrt(squaredDistance(shown, labOfLinear(wanted.red, wanted.green, wanted.blue))), 1.0);
+    }
+}
+
 // Lines of parity 1 run right to left with the kernel mirrored: such a line of a picture is the
 // mirror image of a line of parity 0 of the mirrored picture, and so is the error it passes down.
 TEST(Sc8MachineDiffusion, OddLinesAreTheMirrorOfEvenOnes)

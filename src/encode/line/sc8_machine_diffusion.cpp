@@ -19,6 +19,7 @@ public:
 
     const FloatColour& light(std::uint8_t byte) const { return light_[byte]; }
 
+    // Light outside 0..1 too: CIELAB's straight part near black goes on below it.
     std::uint8_t nearest(const FloatColour& light) const
     {
         return nearest_.nearest(labOfLinear(light.red, light.green, light.blue));

@@ -6,12 +6,12 @@
 // For each pixel:
 //   target = the light of its average (sRGB decoded: linearLight) + the error carried to it, per
 //     channel, limited to -0.5 .. 1.5, so that error that no colour can pay back stops growing;
-//   its colour = colours.nearest(the target, as it is): a target below 0 in a channel is a debt
-//     of light shown there before (the teal that flat navy's nearest colours take on the way),
-//     and a lookup that saw it limited to 0 would never pay it back, so the debt would stay at
-//     its limit and the area turn grey-teal. /Q7's CIELAB reads it (the straight part of its
-//     curve goes on below black); SCREEN 5's limits it, as its palette holds such an area's
-//     colours;
+//   its colour = colours.nearest(the target limited to -0.03 .. 1): a target below 0 in a
+//     channel is a debt of light shown there before (the teal that flat navy's nearest colours
+//     take on the way), and a lookup that saw it limited to 0 would never pay it back, so the
+//     debt would stay at its limit and the area turn grey-teal. /Q7's CIELAB reads it (the
+//     straight part of its curve goes on below black); SCREEN 5's limits it to 0, as its
+//     palette holds such an area's colours;
 //   error = strength x (target - the light of that colour), passed on with Floyd-Steinberg's
 //     weights, 7 to the next pixel of the line and 3, 5, 1 to the pixels behind, under and ahead
 //     on the next line, shared out by ErrorShares where a neighbour is off the screen.
@@ -41,6 +41,10 @@ void diffuseLineInLight(std::span<const FloatColour> averages, LinePlace place, 
                         const LightDiffusion& how, const Colours& colours, std::span<std::uint8_t> chosen)
 {
     constexpr float TARGET_MARGIN = 0.5f;
+    // How far below 0 the lookup sees a debt: enough for navy's (0.03 of light in green pays
+    // back within a few pixels), little enough that the deep debts of a photo's edges do not pull
+    // its picks (unlimited, the photos lose 0.14 of blurred CIEDE2000).
+    constexpr float LOOKUP_LOW = -0.03f;
     const auto limitedTarget = [](float light, float carried) {
         return std::clamp(light + carried, -TARGET_MARGIN, 1 + TARGET_MARGIN);
     };
@@ -55,7 +59,9 @@ void diffuseLineInLight(std::span<const FloatColour> averages, LinePlace place, 
         const FloatColour& carried = current[static_cast<std::size_t>(x)];
         const FloatColour target{limitedTarget(average.red, carried.red), limitedTarget(average.green, carried.green),
                                  limitedTarget(average.blue, carried.blue)};
-        const auto colour = colours.nearest(target);
+        const auto colour = colours.nearest(FloatColour{std::clamp(target.red, LOOKUP_LOW, 1.f),
+                                                        std::clamp(target.green, LOOKUP_LOW, 1.f),
+                                                        std::clamp(target.blue, LOOKUP_LOW, 1.f)});
         chosen[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(colour);
         if (!how.diffuse) {
             continue;

@@ -1,9 +1,10 @@
 // The error of a shown colour as the eye weighs it against its target, for the YJK group searches
 // (/Q9 and SCREEN 10 and 11 without dither): CIELAB's own squared distance, linearised at the
 // target, e^T M e for e the difference of the 8-bit samples and M = J^T J, J the derivative of
-// CIELAB by the samples there. A tint on a neutral then costs what it looks: grey 34 shown as
-// (32, 32, 41) costs 12 times what (32, 32, 24) does, where the squared samples call it the
-// nearer. Being a quadratic form in e, the searches' bounds carry over (sc12_best_group.cpp).
+// CIELAB by the samples there. A tint on a neutral then costs what it looks: for grey 34 the
+// squared samples rank (32, 32, 41) far nearer than (32, 32, 24), 57 against 108, and the eye's
+// cost ranks them the other way, 42 against 34. Being a quadratic form in e, the searches'
+// bounds carry over (sc12_best_group.cpp).
 // M is kept in fixed point, 2^12 to one (Delta E)^2 per level^2, so that sums are exact and ties
 // fall the same way in every search.
 #pragma once

@@ -241,8 +241,9 @@ TEST(BestGroup, FlatGreysStayGreyUnderTheEyesCost)
     }
 }
 
-// The eye's cost is CIELAB's squared distance for the small differences that a search weighs
-// (2^12 to one), for colours across the cube and steps along every channel.
+// The eye's cost is CIELAB's squared distance, a* and b* weighed by EYE_CHROMA_WEIGHT, for the
+// small differences that a search weighs (EyeCost::SCALE to one), for colours across the cube and steps
+// along every channel.
 TEST(EyeCost, IsCielabsSquaredDistanceNearTheTarget)
 {
     const auto labOf = [](Colour colour) {
@@ -254,10 +255,38 @@ TEST(EyeCost, IsCielabsSquaredDistanceNearTheTarget)
                                               std::array{2, 2, 2}, std::array{-2, 2, 0}, std::array{1, 1, -2}}) {
             const Colour shown{static_cast<std::uint8_t>(target.red + step[0]), static_cast<std::uint8_t>(target.green + step[1]),
                                static_cast<std::uint8_t>(target.blue + step[2])};
-            const double cielab = squaredDistance(labOf(shown), labOf(target));
-            EXPECT_NEAR(static_cast<double>(EyeCost(target)(shown)) / 4096, cielab, 0.1 * cielab + 0.01)
+            const Lab seen = labOf(shown);
+            const Lab wanted = labOf(target);
+            const double cielab = (seen.lightness - wanted.lightness) * (seen.lightness - wanted.lightness) +
+                                  EYE_CHROMA_WEIGHT * ((seen.a - wanted.a) * (seen.a - wanted.a) + (seen.b - wanted.b) * (seen.b - wanted.b));
+            EXPECT_NEAR(static_cast<double>(EyeCost(target)(shown)) / EyeCost::SCALE, cielab, 0.1 * cielab + 0.01)
                 << int{target.red} << ", " << int{target.green} << ", " << int{target.blue} << " + " << step[0] << ", "
                 << step[1] << ", " << step[2];
+        }
+    }
+}
+
+// The searches' bounds need the eye's cost never below 0: M positive semi-definite (its six
+// principal minors at least 0) at every target with a channel near 0, where that channel weighs
+// nearly nothing and the fixed point's rounding could tip M.
+TEST(EyeCost, StaysPositiveSemiDefiniteWhereAChannelIsNearBlack)
+{
+    for (int red = 0; red < 256; ++red) {
+        for (int green = 0; green < 256; ++green) {
+            for (int blue = 0; blue < 256; ++blue) {
+                if (std::min({red, green, blue}) > 2) {
+                    continue;
+                }
+                const EyeCost eye(Colour{static_cast<std::uint8_t>(red), static_cast<std::uint8_t>(green),
+                                         static_cast<std::uint8_t>(blue)});
+                const auto m = [&](int row, int column) { return eye.weight(row, column); };
+                const auto minor = [&](int p, int q) { return m(p, p) * m(q, q) - m(p, q) * m(p, q); };
+                const double determinant = m(0, 0) * minor(1, 2) - m(0, 1) * (m(0, 1) * m(2, 2) - m(1, 2) * m(0, 2)) +
+                                           m(0, 2) * (m(0, 1) * m(1, 2) - m(1, 1) * m(0, 2));
+                ASSERT_TRUE(m(0, 0) >= 0 && m(1, 1) >= 0 && m(2, 2) >= 0 && minor(0, 1) >= 0 && minor(0, 2) >= 0 &&
+                            minor(1, 2) >= 0 && determinant >= 0)
+                    << red << ", " << green << ", " << blue;
+            }
         }
     }
 }

@@ -8,8 +8,6 @@ namespace kavrilo {
 
 namespace {
 
-constexpr double FIXED_POINT = 4096;
-
 // sRGB to XYZ over the D65 white, as perception/colour_space.cpp converts.
 constexpr double TO_RATIO[3][3] = {
     {0.4124564 / 0.95047, 0.3575761 / 0.95047, 0.1804375 / 0.95047},
@@ -58,11 +56,9 @@ EyeCost::EyeCost(Colour target) : target_(target)
     }
     for (int row = 0; row < 3; ++row) {
         for (int column = 0; column < 3; ++column) {
-            double sum = 0;
-            for (int n = 0; n < 3; ++n) {
-                sum += lab[n][row] * lab[n][column];
-            }
-            m_[row][column] = std::llround(sum * FIXED_POINT);
+            const double sum = lab[0][row] * lab[0][column] +
+                               EYE_CHROMA_WEIGHT * (lab[1][row] * lab[1][column] + lab[2][row] * lab[2][column]);
+            m_[row][column] = std::llround(sum * EyeCost::SCALE);
         }
     }
 }

@@ -297,14 +297,17 @@ EXTENSIONS = {"SC2": 2, "SC4": 4, "SC5": 5, "SC8": 8, "SCA": 10, "SCB": 11, "SCC
 
 def options_of(word, kind):
     """The converter's options and the label for a word of -q (a quality) or -s (a screen), with
-    its "n" suffix."""
-    number, none = (word[:-1], True) if word.endswith("n") else (word, False)
+    its "n" (--dither none) or "s" (--dither search) suffix."""
+    number, search = (word[:-1], True) if word.endswith("s") else (word, False)
+    number, none = (number[:-1], True) if number.endswith("n") else (number, False)
     number, msx2 = (number[:-1], True) if number.endswith("m") else (number, False)
     options = ["/Q" + number] if kind == "quality" else ["--screen", number]
     if msx2:
         options += ["--machine", "msx2"]
     if none:
         options += ["--dither", "none"]
+    if search:
+        options += ["--dither", "search"]
     return options, " ".join(options)
 
 

@@ -238,7 +238,7 @@ bool tooLongToEncode(const Settings& settings, const PreparedPicture& prepared)
 {
     const ScalePlan& plan = prepared.plan();
     const std::uint32_t pixels = std::uint32_t{plan.outWidth} * plan.outLines;
-    if (encodesWholeScreen(settings.screenWritten())) {
+    if (encodesWholeScreen(settings.screenWritten(), settings.dither)) {
         return pixels > PALETTE_SCREEN_BUDGET;
     }
     return encodesBesideReading(settings.quality) && pixels > SEARCHING_ENCODER_BUDGET;

@@ -209,6 +209,13 @@ TEST(LongOptions, ChooseTheScreenAndTheDitherInEitherSpelling)
         {{"--screen", "2", "PIC.BMP"}, Screen::Sc2, 1, Dither::Diffuse, "PIC.SC2"},
         {{"--screen=4", "/Q8", "PIC.BMP"}, Screen::Sc4, 8, Dither::Diffuse, "PIC.SC4"},
         {{"--machine", "msx2", "--screen", "2", "PIC.BMP"}, Screen::Sc2, 1, Dither::Diffuse, "PIC.SC2"},
+        // The search is for /Q7 and SCREEN 5; every other setting diffuses.
+        {{"/Q7", "--dither", "search", "PIC.BMP"}, Screen::Sc8, 7, Dither::Search, "PIC.SC8"},
+        {{"--dither=search", "--screen=5", "PIC.BMP"}, Screen::Sc5, 1, Dither::Search, "PIC.SC5"},
+        {{"--dither=search", "--screen=8", "PIC.BMP"}, Screen::Sc8, 7, Dither::Search, "PIC.SC8"},
+        {{"--dither", "search", "/Q3", "PIC.BMP"}, Screen::Sc8, 3, Dither::Diffuse, "PIC.SC8"},
+        {{"--dither", "search", "/Q8", "PIC.BMP"}, Screen::Sc12, 8, Dither::Diffuse, "PIC.SCC"},
+        {{"--dither", "search", "--screen", "10", "PIC.BMP"}, Screen::Sc10, 1, Dither::Diffuse, "PIC.SCA"},
     };
     for (const Case& test : cases) {
         std::string words;
@@ -241,8 +248,8 @@ TEST(LongOptions, BadOnesEndTheRunWithOneLine)
         {{"--screen", "--", "PIC"}, "Bad screen '--': --screen is 2, 4, 5, 8, 10, 11 or 12."},
         {{"PIC", "--screen"}, "Option '--screen' needs a value."},
         {{"PIC", "--dither"}, "Option '--dither' needs a value."},
-        {{"--dither", "yes", "PIC"}, "Bad dither 'yes': --dither is diffuse or none."},
-        {{"--dither=None", "PIC"}, "Bad dither 'None': --dither is diffuse or none."},
+        {{"--dither", "yes", "PIC"}, "Bad dither 'yes': --dither is diffuse, none or search."},
+        {{"--dither=None", "PIC"}, "Bad dither 'None': --dither is diffuse, none or search."},
         {{"--frobnicate", "PIC"}, "Unknown option '--frobnicate'."},
         {{"PIC", "--screens=5"}, "Unknown option '--screens=5'."},
         {{"---screen", "5", "PIC"}, "Unknown option '---screen'."},

@@ -75,8 +75,8 @@ void applyLongOption(Settings& settings, bool& machineGiven, std::string_view ar
         machineGiven = true;
         return;
     }
-    if (value == "diffuse" || value == "none") {
-        settings.dither = value == "none" ? Dither::None : Dither::Diffuse;
+    if (value == "diffuse" || value == "none" || value == "search") {
+        settings.dither = value == "none" ? Dither::None : value == "search" ? Dither::Search : Dither::Diffuse;
         return;
     }
     fail(Message::BadDither, value);
@@ -191,6 +191,10 @@ Command parseCommandLine(int argc, const char* const* argv)
         }
     }
     reconcileScreen(settings, qualityGiven, machineGiven);
+    // The search is for the eye's picture of /Q7 and SCREEN 5; every other setting diffuses.
+    if (settings.dither == Dither::Search && !searchesForTheEye(settings.screenWritten(), settings.quality)) {
+        settings.dither = Dither::Diffuse;
+    }
 
     if (fileNames.size() > 2) {
         fail(Message::TooManyFileNames);

@@ -6,6 +6,7 @@
 
 #include "core/colour.h"
 #include "perception/float_colour.h"
+#include "perception/matrix3.h"
 
 #include <algorithm>
 #include <array>
@@ -29,11 +30,11 @@ Lab labOfLinear(double red, double green, double blue);
 Lab labOfXyz(double x, double y, double z);
 
 // Linear sRGB to XYZ for the D65 white.
-inline constexpr double TO_XYZ[3][3] = {
+inline constexpr Matrix3 TO_XYZ = {{
     {0.4124564, 0.3575761, 0.1804375},
     {0.2126729, 0.7151522, 0.0721750},
     {0.0193339, 0.1191920, 0.9503041},
-};
+}};
 
 // The squared distance of two colours in CIELAB (dE76 squared).
 template <typename AnyLab>

@@ -1,6 +1,7 @@
 #include "perception/s_cielab.h"
 
 #include "perception/colour_space.h"
+#include "perception/matrix3.h"
 #include "perception/reflected.h"
 
 #include <cmath>
@@ -10,35 +11,15 @@ namespace kavrilo {
 namespace {
 
 // XYZ to the opponent space; fromOpponent() back.
-constexpr double TO_OPPONENT[3][3] = {
+constexpr Matrix3 TO_OPPONENT = {{
     {0.279, 0.72, -0.107},
     {-0.449, 0.29, -0.077},
     {0.086, -0.59, 0.501},
-};
+}};
 
-std::array<std::array<double, 3>, 3> inverse(const double m[3][3])
+const Matrix3& fromOpponent()
 {
-    const double determinant = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
-                               m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-                               m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-    std::array<std::array<double, 3>, 3> result{};
-    for (int row = 0; row < 3; ++row) {
-        for (int column = 0; column < 3; ++column) {
-            // The cofactor of (column, row), by the cyclic order of the other rows and columns.
-            const int r1 = (column + 1) % 3;
-            const int r2 = (column + 2) % 3;
-            const int c1 = (row + 1) % 3;
-            const int c2 = (row + 2) % 3;
-            result[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] =
-                (m[r1][c1] * m[r2][c2] - m[r1][c2] * m[r2][c1]) / determinant;
-        }
-    }
-    return result;
-}
-
-const std::array<std::array<double, 3>, 3>& fromOpponent()
-{
-    static const std::array<std::array<double, 3>, 3> matrix = inverse(TO_OPPONENT);
+    static const Matrix3 matrix = inverse(TO_OPPONENT);
     return matrix;
 }
 
@@ -90,16 +71,21 @@ std::vector<Lab> seenLab(std::span<const FloatColour> picture, int width, int he
     for (std::size_t c = 0; c < OPPONENT_CHANNELS; ++c) {
         planes[c] = filtered(planes[c], width, height, filters[c]);
     }
-    const auto& back = fromOpponent();
     std::vector<Lab> lab(picture.size());
     for (std::size_t i = 0; i < picture.size(); ++i) {
-        std::array<double, 3> xyz{};
-        for (std::size_t row = 0; row < 3; ++row) {
-            xyz[row] = back[row][0] * planes[0][i] + back[row][1] * planes[1][i] + back[row][2] * planes[2][i];
-        }
-        lab[i] = labOfXyz(xyz[0], xyz[1], xyz[2]);
+        lab[i] = labOfOpponent({planes[0][i], planes[1][i], planes[2][i]});
     }
     return lab;
+}
+
+std::array<double, 3> xyzOfOpponent(const Opponent& opponent)
+{
+    const auto& back = fromOpponent();
+    std::array<double, 3> xyz{};
+    for (std::size_t row = 0; row < 3; ++row) {
+        xyz[row] = back[row][0] * opponent.luminance + back[row][1] * opponent.redGreen + back[row][2] * opponent.blueYellow;
+    }
+    return xyz;
 }
 
 }  // namespace
@@ -114,6 +100,22 @@ Opponent opponentOfLinear(const FloatColour& light)
         return TO_OPPONENT[row][0] * xyz[0] + TO_OPPONENT[row][1] * xyz[1] + TO_OPPONENT[row][2] * xyz[2];
     };
     return {opponent(0), opponent(1), opponent(2)};
+}
+
+Lab labOfOpponent(const Opponent& opponent)
+{
+    const std::array<double, 3> xyz = xyzOfOpponent(opponent);
+    return labOfXyz(xyz[0], xyz[1], xyz[2]);
+}
+
+FloatColour linearOfOpponent(const Opponent& opponent)
+{
+    static const Matrix3 toLinear = inverse(TO_XYZ);
+    const std::array<double, 3> xyz = xyzOfOpponent(opponent);
+    const auto channel = [&](std::size_t row) {
+        return static_cast<float>(toLinear[row][0] * xyz[0] + toLinear[row][1] * xyz[1] + toLinear[row][2] * xyz[2]);
+    };
+    return {channel(0), channel(1), channel(2)};
 }
 
 double ChannelFilter::at(int dx, int dy) const

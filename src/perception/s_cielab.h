@@ -12,6 +12,7 @@
 // eye sees of them, and its colour noise is forgiven as the eye forgives it.
 #pragma once
 
+#include "perception/colour_space.h"
 #include "perception/float_colour.h"
 
 #include <array>
@@ -31,6 +32,10 @@ inline constexpr std::size_t OPPONENT_CHANNELS = 3;
 
 // A colour in linear light (each channel 0 to 1) in the opponent space.
 Opponent opponentOfLinear(const FloatColour& light);
+
+// An opponent colour in CIELAB, and in linear light (neither limited).
+Lab labOfOpponent(const Opponent& opponent);
+FloatColour linearOfOpponent(const Opponent& opponent);
 
 struct SpreadGaussian {
     double weight;

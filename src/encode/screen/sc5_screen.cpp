@@ -8,6 +8,7 @@
 #include "encode/palette/palette_lookup.h"
 #include "encode/palette/palette_search.h"
 #include "encode/palette/palette_start.h"
+#include "encode/palette/seen_palette.h"
 
 #include <cstddef>
 #include <utility>
@@ -19,10 +20,15 @@ namespace {
 
 constexpr float DIFFUSED_PART = 0.9f;
 
-}  // namespace
+// The share of the nearer distance (SeenError): measured on bench/quality's photos (S-CIELAB at
+// 10 / 20 pixels per degree), 0.15 gives 10.27 / 4.35; 0.25 9.70 / 4.64; 0.5 9.11 / 5.10.
+const SeenError& seen()
+{
+    static const SeenError error(0.15);
+    return error;
+}
 
-ScreenPalette encodeSc5Screen(const ScreenAverages& averages, Dither dither, WorkerPool& pool,
-                              std::span<std::uint8_t> bitmap)
+PaletteCodes diffusedPalette(const ScreenAverages& averages, Dither dither, WorkerPool& pool, std::vector<std::uint8_t>& chosen)
 {
     const LightDiffusion how{DIFFUSED_PART, dither == Dither::Diffuse};
     const PictureRegion searched(averages, searchedLines(averages.lines()));
@@ -33,9 +39,22 @@ ScreenPalette encodeSc5Screen(const ScreenAverages& averages, Dither dither, Wor
         everyLine[y] = y;
     }
     const PictureRegion picture(averages, std::move(everyLine));
-    std::vector<std::uint8_t> chosen(picture.pixels());
+    chosen.resize(picture.pixels());
     CarriedError carry;
     picture.diffuse(PaletteLookup(codes), how, carry, chosen);
+    return codes;
+}
+
+}  // namespace
+
+ScreenPalette encodeSc5Screen(const ScreenAverages& averages, Dither dither, WorkerPool& pool,
+                              std::span<std::uint8_t> bitmap)
+{
+    std::vector<std::uint8_t> chosen;
+    const PaletteCodes codes = dither == Dither::Search
+                                   ? seenPalette(averages, startingPalette(averages, PICTURE_COLOURS),
+                                                 LightDiffusion{DIFFUSED_PART, true}, seen(), pool, chosen)
+                                   : diffusedPalette(averages, dither, pool, chosen);
 
     const std::size_t width = averages.width();
     for (std::size_t y = 0; y < averages.lines(); ++y) {

@@ -234,7 +234,7 @@ TEST(SeenSearch, TheChangeItKeepsIsTheChangeOfTheSeenErrorComputedAfresh)
     const double before = cost(indices);
     WorkerPool pool(3);
     SeenSearch search(picture, WIDTH, HEIGHT, seen);
-    const double change = search.render(colours, indices, pool);
+    const double change = search.render(colours, indices, 8, pool);
     const double after = cost(indices);
     EXPECT_LT(after, 0.5 * before);
     EXPECT_NEAR(change, after - before, 1e-3 * before);
@@ -254,7 +254,7 @@ TEST(SeenSearch, TheFlatStepOfAFlatAreaLeadsBackToItsColour)
     const SeenError seen(0.3);
     WorkerPool pool(2);
     SeenSearch search(picture, WIDTH, HEIGHT, seen);
-    search.render(std::vector<FloatColour>{shown}, indices, pool);
+    search.render(std::vector<FloatColour>{shown}, indices, 1, pool);
     std::array<double, 3> gradient{};
     double squaredWeights = 0;
     for (std::size_t i = 0; i < picture.size(); ++i) {

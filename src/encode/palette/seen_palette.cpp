@@ -67,7 +67,7 @@ PaletteCodes seenPalette(const ScreenAverages& averages, PaletteCodes start, con
         for (const int code : codes) {
             colours.push_back(msx2Colours()[static_cast<std::size_t>(code)].light);
         }
-        search.render(colours, entries, pool);
+        search.render(colours, entries, SEEN_PALETTE_SWEEPS, pool);
         if (round + 1 == SEEN_PALETTE_ROUNDS) {
             break;
         }

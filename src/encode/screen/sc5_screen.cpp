@@ -21,19 +21,24 @@ namespace {
 constexpr float DIFFUSED_PART = 0.9f;
 
 // The share of the nearer distance (SeenError): measured on bench/quality's photos (S-CIELAB at
-// 10 / 20 pixels per degree), 0.15 gives 10.27 / 4.35; 0.25 9.70 / 4.64; 0.5 9.11 / 5.10.
+// 10 / 20 pixels per degree), 0.2 gives 10.43 / 4.27; 0.25 10.21 / 4.46.
 const SeenError& seen()
 {
-    static const SeenError error(0.15);
+    static const SeenError error(0.2);
     return error;
 }
 
-PaletteCodes diffusedPalette(const ScreenAverages& averages, Dither dither, WorkerPool& pool, std::vector<std::uint8_t>& chosen)
+// The palette searched for the picture diffused (or not) toward it.
+PaletteCodes diffusionsPalette(const ScreenAverages& averages, Dither dither, WorkerPool& pool)
 {
     const LightDiffusion how{DIFFUSED_PART, dither == Dither::Diffuse};
     const PictureRegion searched(averages, searchedLines(averages.lines()));
-    const PaletteCodes codes = searchedPalette(searched, startingPalette(averages, PICTURE_COLOURS), how, pool);
+    return searchedPalette(searched, startingPalette(averages, PICTURE_COLOURS), how, pool);
+}
 
+PaletteCodes diffusedPicture(const ScreenAverages& averages, PaletteCodes codes, Dither dither, std::vector<std::uint8_t>& chosen)
+{
+    const LightDiffusion how{DIFFUSED_PART, dither == Dither::Diffuse};
     std::vector<std::uint16_t> everyLine(averages.lines());
     for (std::uint16_t y = 0; y < averages.lines(); ++y) {
         everyLine[y] = y;
@@ -52,9 +57,9 @@ ScreenPalette encodeSc5Screen(const ScreenAverages& averages, Dither dither, Wor
 {
     std::vector<std::uint8_t> chosen;
     const PaletteCodes codes = dither == Dither::Search
-                                   ? seenPalette(averages, startingPalette(averages, PICTURE_COLOURS),
+                                   ? seenPalette(averages, diffusionsPalette(averages, Dither::Diffuse, pool),
                                                  LightDiffusion{DIFFUSED_PART, true}, seen(), pool, chosen)
-                                   : diffusedPalette(averages, dither, pool, chosen);
+                                   : diffusedPicture(averages, diffusionsPalette(averages, dither, pool), dither, chosen);
 
     const std::size_t width = averages.width();
     for (std::size_t y = 0; y < averages.lines(); ++y) {

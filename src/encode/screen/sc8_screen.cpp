@@ -15,6 +15,7 @@ namespace {
 // The share of the nearer distance (SeenError): measured on bench/quality's photos (S-CIELAB at
 // 10 / 20 pixels per degree), 0.3 gives 6.79 / 2.39; 0.5 6.64 / 2.65; 1 6.56 / 3.02; 0 11.43 / 2.32.
 constexpr double NEAR_SHARE = 0.3;
+constexpr int SWEEPS = 4;
 
 }  // namespace
 
@@ -32,7 +33,7 @@ void encodeSc8SearchedScreen(const ScreenAverages& averages, WorkerPool& pool, s
     diffuseInLight(light, width, palette, LightDiffusion{1, true}, bytes);
     static const SeenError seen(NEAR_SHARE);
     SeenSearch search(light, averages.width(), averages.lines(), seen);
-    search.render(palette.lights(), bytes, pool);
+    search.render(palette.lights(), bytes, SWEEPS, pool);
     for (std::size_t y = 0; y < averages.lines(); ++y) {
         std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(y * width), width,
                     bitmap.begin() + static_cast<std::ptrdiff_t>(y * LINE_BYTES));

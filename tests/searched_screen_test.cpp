@@ -136,6 +136,17 @@ TEST(SearchedScreen, AFlatColourThatTheScreenShowsIsNotDotted)
     }
 }
 
+// A flat dark colour with a zero channel, navy, keeps its hue: seen from a distance (the mean
+// light) it lies within 2 of the navy (CIE76), not a grey-teal.
+TEST(SearchedScreen, AFlatNavyKeepsItsHue)
+{
+    const Colour navy{0, 0, 64};
+    const ScreenAverages flat = pictureOf(48, 40, [&](int, int) { return navy; });
+    for (const Screen screen : SEARCHED) {
+        EXPECT_LT(deltaE(meanLab(searched(screen, flat)), labOf(navy)), 2.0) << "SCREEN " << screenNumeral(screen);
+    }
+}
+
 // A picture of two flat colours that SCREEN 5 shows gets exactly those two, each pixel its own.
 TEST(SearchedScreen, ATwoColourPictureGetsExactlyItsTwoColours)
 {

@@ -7,7 +7,8 @@ antialiasing cubic filter) and synthetic ones (a colour gradient, a colour chart
 edges mostly fall inside groups of four pixels, a grey ramp with one level per column). They are
 converted with /M2, so each screen pixel is exactly one picture pixel and the reference is the
 very colour the converter started from, with each quality asked for and with each screen that has
-no quality (--screen 5, 10, 11); a word ending in "n" (7n, 5n) adds --dither none. Each screen
+no quality (--screen 5, 10, 11); a word ending in "n" (7n, 5n) adds --dither none, "d" (7d, 5d)
+--dither diffuse, "s" --dither search. Each screen
 file is decoded by kavrilo-view and compared with its picture. With -l 192 the pictures are
 256 x 192, for SCREEN 2 and 4, and two more photos (retina, Hubble's deep field) join, both
 darker than the others; "2m" is SCREEN 2 made for (--machine msx2) and shown on an MSX2.
@@ -102,6 +103,78 @@ def grey_ramp():
 
 SYNTHETIC = {"gradient": gradient, "colour chart": colour_chart, "grey ramp": grey_ramp}
 
+# The pictures beyond photos, made here from a seeded generator and Debian's DejaVu font.
+FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+
+
+def pixel_art():
+    """Sprites of 16 x 16 in six flat colours on a dark blue floor, each pixel 2 x 2."""
+    random = np.random.default_rng(26)
+    colours = np.array([[20, 24, 70], [240, 200, 40], [200, 40, 40], [40, 160, 60], [250, 250, 250],
+                        [120, 70, 30]], np.uint8)
+    half = np.zeros((HEIGHT // 2, WIDTH // 2), np.uint8)
+    for top in range(4, HEIGHT // 2 - 16, 24):
+        for left in range(4, WIDTH // 2 - 16, 20):
+            shape = random.integers(1, 6, (16, 8)) * (random.random((16, 8)) < 0.6)
+            half[top:top + 16, left:left + 16] = np.hstack([shape, shape[:, ::-1]])
+    return np.repeat(np.repeat(colours[half], 2, 0), 2, 1)
+
+
+def cartoon():
+    """Flat shapes with black outlines: a sky, a hill, a sun, a house."""
+    from PIL import Image, ImageDraw
+    picture = Image.new("RGB", (WIDTH, HEIGHT), (110, 180, 240))
+    draw = ImageDraw.Draw(picture)
+    draw.ellipse((-60, HEIGHT * 0.55, WIDTH + 60, HEIGHT * 1.6), fill=(90, 190, 70), outline=(0, 0, 0), width=3)
+    draw.ellipse((180, 20, 230, 70), fill=(255, 220, 60), outline=(0, 0, 0), width=3)
+    draw.rectangle((50, 90, 130, 150), fill=(230, 120, 90), outline=(0, 0, 0), width=3)
+    draw.polygon([(40, 92), (90, 50), (140, 92)], fill=(160, 40, 40), outline=(0, 0, 0))
+    draw.rectangle((80, 115, 100, 150), fill=(120, 70, 30), outline=(0, 0, 0), width=2)
+    return np.asarray(picture)
+
+
+def screenshot():
+    """A window of a desktop: a title bar, light grey panels, buttons and small text."""
+    from PIL import Image, ImageDraw, ImageFont
+    picture = Image.new("RGB", (WIDTH, HEIGHT), (212, 208, 200))
+    draw = ImageDraw.Draw(picture)
+    small = ImageFont.truetype(FONT, 10)
+    draw.rectangle((0, 0, WIDTH, 16), fill=(40, 70, 140))
+    draw.text((4, 2), "Settings - kavrilo", font=small, fill=(255, 255, 255))
+    draw.rectangle((8, 24, WIDTH - 9, 150), fill=(255, 255, 255), outline=(128, 128, 128))
+    for line in range(9):
+        draw.text((12, 28 + 13 * line), "Line %d: the quick brown fox jumps" % (line + 1), font=small, fill=(0, 0, 0))
+    for left, label in ((20, "OK"), (100, "Cancel"), (180, "Help")):
+        draw.rectangle((left, 165, left + 60, 185), fill=(225, 225, 225), outline=(60, 60, 60))
+        draw.text((left + 12, 169), label, font=small, fill=(0, 0, 0))
+    draw.rectangle((0, HEIGHT - 14, WIDTH, HEIGHT), fill=(190, 186, 178))
+    draw.text((4, HEIGHT - 13), "Ready", font=small, fill=(60, 60, 60))
+    return np.asarray(picture)
+
+
+def flat_greys():
+    """Sixteen flat greys from black to white, in a grid of 4 x 4 patches."""
+    levels = np.linspace(0, 255, 16).round().astype(np.uint8).reshape(4, 4)
+    rows = np.repeat(np.arange(4), -(-HEIGHT // 4))[:HEIGHT]
+    columns = np.repeat(np.arange(4), WIDTH // 4)
+    return np.repeat(levels[rows][:, columns][:, :, None], 3, 2)
+
+
+def dark_gradient():
+    """A night sky: near black to a dark navy, with a few dim stars."""
+    v = np.linspace(0, 1, HEIGHT)[:, None, None]
+    picture = np.array([2, 2, 8], np.float64) * (1 - v) + np.array([10, 20, 64], np.float64) * v
+    picture = np.repeat(picture, WIDTH, 1)
+    random = np.random.default_rng(7)
+    stars = random.integers(0, [HEIGHT, WIDTH], (40, 2))
+    picture[stars[:, 0], stars[:, 1]] = random.integers(60, 200, (40, 1))
+    return np.clip(np.rint(picture), 0, 255).astype(np.uint8)
+
+
+# Pictures of other kinds, their mean apart from the photos'. Hubble's deep field is a dark photo.
+MORE = {"pixel art": pixel_art, "cartoon": cartoon, "screenshot": screenshot, "flat greys": flat_greys,
+        "dark gradient": dark_gradient, "hubble": lambda: screen_sized(data.hubble_deep_field())}
+
 
 def srgb_to_linear(samples):
     unit = samples / 255.0
@@ -119,6 +192,49 @@ def blurred(picture):
     linear = ndimage.gaussian_filter(srgb_to_linear(picture.astype(np.float64)),
                                      sigma=(BLUR_SIGMA, BLUR_SIGMA, 0), mode="reflect")
     return linear_to_srgb(linear)
+
+
+# S-CIELAB (perception/s_cielab.h, whose definition this follows step by step): linear sRGB to
+# XYZ, to the opponent space, each channel filtered by its sum of Gaussians (weight, spread in
+# degrees), back to XYZ, CIELAB for the D65 white, the mean CIE76 difference.
+SRGB_TO_XYZ = np.array([[0.4124564, 0.3575761, 0.1804375],
+                        [0.2126729, 0.7151522, 0.0721750],
+                        [0.0193339, 0.1191920, 0.9503041]])
+XYZ_TO_OPPONENT = np.array([[0.279, 0.72, -0.107], [-0.449, 0.29, -0.077], [0.086, -0.59, 0.501]])
+OPPONENT_FILTERS = [
+    [(1.00327, 0.05), (0.114416, 0.225), (-0.117686, 7.0)],
+    [(0.616725, 0.0685), (0.383275, 0.826)],
+    [(0.567885, 0.0920), (0.432115, 0.6451)],
+]
+D65_WHITE = np.array([0.95047, 1.0, 1.08883])
+SCIELAB_DISTANCES = (10, 20)  # pixels per degree: a close look, and across the room
+
+
+def seen_lab(linear, pixels_per_degree):
+    """A picture in linear light as the eye sees it at the distance, in CIELAB."""
+    opponent = linear @ (XYZ_TO_OPPONENT @ SRGB_TO_XYZ).T
+    radius = int(np.ceil(pixels_per_degree / 2))
+    offsets = np.arange(-radius, radius + 1)
+    filtered = np.zeros_like(opponent)
+    for channel, gaussians in enumerate(OPPONENT_FILTERS):
+        total = sum(weight for weight, _ in gaussians)
+        for weight, spread in gaussians:
+            # exp(-(x² + y²) / s²) is exp(-x² / s²) exp(-y² / s²): taps summing to 1 each way.
+            taps = np.exp(-(offsets / (spread * pixels_per_degree)) ** 2)
+            taps /= taps.sum()
+            along = ndimage.convolve1d(opponent[:, :, channel], taps, axis=1, mode="reflect")
+            filtered[:, :, channel] += weight / total * ndimage.convolve1d(along, taps, axis=0, mode="reflect")
+    xyz = filtered @ np.linalg.inv(XYZ_TO_OPPONENT).T / D65_WHITE
+    curve = np.where(xyz > 216 / 24389, np.cbrt(xyz), (24389 / 27 * xyz + 16) / 116)
+    return np.stack([116 * curve[..., 1] - 16, 500 * (curve[..., 0] - curve[..., 1]),
+                     200 * (curve[..., 1] - curve[..., 2])], axis=-1)
+
+
+def scielab(reference, shown, pixels_per_degree):
+    """Mean S-CIELAB distance of two 8-bit RGB pictures."""
+    one = seen_lab(srgb_to_linear(reference.astype(np.float64)), pixels_per_degree)
+    two = seen_lab(srgb_to_linear(shown.astype(np.float64)), pixels_per_degree)
+    return float(np.mean(np.sqrt(np.sum((one - two) ** 2, axis=-1))))
 
 
 def psnr(reference, shown):
@@ -143,6 +259,7 @@ def measure(reference, shown):
         "blur_psnr": psnr(blurred_reference, blurred_shown),
         "blur_de": ciede2000(blurred_reference, blurred_shown),
         "shift": shift,
+        "scielab": np.array([scielab(reference, shown, distance) for distance in SCIELAB_DISTANCES]),
     }
 
 
@@ -150,7 +267,10 @@ def make_pictures(folder):
     """Writes the 256 x HEIGHT pictures as PNG into folder once; returns {name: (kind, path)}."""
     os.makedirs(folder, exist_ok=True)
     pictures = {}
-    for kind, makers in (("photo", PHOTOS if HEIGHT == 212 else PHOTOS_192), ("synthetic", SYNTHETIC)):
+    kinds = [("photo", PHOTOS if HEIGHT == 212 else PHOTOS_192), ("synthetic", SYNTHETIC)]
+    if HEIGHT == 212:
+        kinds.append(("more", MORE))
+    for kind, makers in kinds:
         for name, make in makers.items():
             path = os.path.join(folder, name.replace(" ", "-") + ".png")
             if not os.path.exists(path):
@@ -178,14 +298,20 @@ EXTENSIONS = {"SC2": 2, "SC4": 4, "SC5": 5, "SC8": 8, "SCA": 10, "SCB": 11, "SCC
 
 def options_of(word, kind):
     """The converter's options and the label for a word of -q (a quality) or -s (a screen), with
-    its "n" suffix."""
-    number, none = (word[:-1], True) if word.endswith("n") else (word, False)
+    its "n" (--dither none), "d" (--dither diffuse) or "s" (--dither search) suffix."""
+    number, search = (word[:-1], True) if word.endswith("s") else (word, False)
+    number, diffuse = (number[:-1], True) if number.endswith("d") else (number, False)
+    number, none = (number[:-1], True) if number.endswith("n") else (number, False)
     number, msx2 = (number[:-1], True) if number.endswith("m") else (number, False)
     options = ["/Q" + number] if kind == "quality" else ["--screen", number]
     if msx2:
         options += ["--machine", "msx2"]
     if none:
         options += ["--dither", "none"]
+    if search:
+        options += ["--dither", "search"]
+    if diffuse:
+        options += ["--dither", "diffuse"]
     return options, " ".join(options)
 
 
@@ -240,23 +366,28 @@ def mean_of(results, names):
 
 
 HEADER = ("| %s | screen | PSNR dB | CIEDE2000 | blurred PSNR dB | blurred CIEDE2000 "
-          "| red shift | green shift | blue shift |\n|---|---|---:|---:|---:|---:|---:|---:|---:|")
+          "| S-CIELAB @10 | S-CIELAB @20 | red shift | green shift | blue shift |\n"
+          "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
 
 
 def row(label, mode, figures):
     shift = figures["shift"]
-    return "| %s | %d | %.2f | %.2f | %.2f | %.2f | %+.1f | %+.1f | %+.1f |" % (
+    return "| %s | %d | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %+.1f | %+.1f | %+.1f |" % (
         label, mode, figures["psnr"], figures["de"], figures["blur_psnr"], figures["blur_de"],
-        shift[0], shift[1], shift[2])
+        figures["scielab"][0], figures["scielab"][1], shift[0], shift[1], shift[2])
 
 
 def table(measured, pictures, notes):
     """measured: [(label, mode, {picture: figures})] in the order of the qualities."""
     photos = [name for name, (kind, _) in pictures.items() if kind == "photo"]
     synthetic = [name for name, (kind, _) in pictures.items() if kind == "synthetic"]
+    more = [name for name, (kind, _) in pictures.items() if kind == "more"]
     lines = ["Mean over the %d photos (%s):" % (len(photos), ", ".join(photos)), "", HEADER % "quality"]
     lines += [row(label, mode, mean_of(results, photos)) for label, mode, results in measured]
-    for name in synthetic:
+    if more:
+        lines += ["", "Mean over the %d other pictures (%s):" % (len(more), ", ".join(more)), "", HEADER % "quality"]
+        lines += [row(label, mode, mean_of(results, more)) for label, mode, results in measured]
+    for name in synthetic + more:
         lines += ["", "%s:" % name.capitalize(), "", HEADER % "quality"]
         lines += [row(label, mode, results[name]) for label, mode, results in measured]
     lines += ["", "Each photo:", "", HEADER % "quality, photo"]

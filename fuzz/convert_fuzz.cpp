@@ -288,7 +288,7 @@ bool tooLongToEncode(const Settings& settings, const PreparedPicture& prepared)
     if (settings.screenWritten() == Screen::Sc4) {
         return pixels > SC4_BUDGET;
     }
-    if (encodesWholeScreen(settings.screenWritten())) {
+    if (encodesWholeScreen(settings.screenWritten(), settings.dither)) {
         return pixels > PALETTE_SCREEN_BUDGET;
     }
     return encodesBesideReading(settings.quality) && pixels > SEARCHING_ENCODER_BUDGET;

@@ -187,16 +187,18 @@ TEST(LongOptions, ChooseTheScreenAndTheDitherInEitherSpelling)
         std::string output;
     };
     const Case cases[] = {
-        {{"--screen", "5", "PIC.BMP"}, Screen::Sc5, 1, Dither::Diffuse, "PIC.SC5"},
+        {{"--screen", "5", "PIC.BMP"}, Screen::Sc5, 1, Dither::Search, "PIC.SC5"},
         {{"PIC.BMP", "--screen=10"}, Screen::Sc10, 1, Dither::Diffuse, "PIC.SCA"},
         {{"--screen", "11", "pic.png"}, Screen::Sc11, 1, Dither::Diffuse, "pic.SCB"},
-        {{"--screen", "5", "/Q7", "PIC.BMP"}, Screen::Sc5, 7, Dither::Diffuse, "PIC.SC5"},
+        {{"--screen", "5", "/Q7", "PIC.BMP"}, Screen::Sc5, 7, Dither::Search, "PIC.SC5"},
         {{"/q9", "--screen=11", "PIC"}, Screen::Sc11, 9, Dither::Diffuse, "PIC.SCB"},
         // SCREEN 8 and 12 take the /Q given, or their quality for photos.
-        {{"--screen=8", "PIC.BMP"}, Screen::Sc8, 7, Dither::Diffuse, "PIC.SC8"},
+        {{"--screen=8", "PIC.BMP"}, Screen::Sc8, 7, Dither::Search, "PIC.SC8"},
         {{"--screen", "12", "PIC.BMP"}, Screen::Sc12, 8, Dither::Diffuse, "PIC.SCC"},
         {{"--screen", "8", "--dither=none", "PIC.BMP"}, Screen::Sc8, 7, Dither::None, "PIC.SC8"},
-        {{"/Q7", "--screen", "8", "PIC.BMP"}, Screen::Sc8, 7, Dither::Diffuse, "PIC.SC8"},
+        {{"/Q7", "--screen", "8", "PIC.BMP"}, Screen::Sc8, 7, Dither::Search, "PIC.SC8"},
+        {{"/Q7", "--dither", "diffuse", "PIC.BMP"}, Screen::Sc8, 7, Dither::Diffuse, "PIC.SC8"},
+        {{"--screen=5", "--dither=diffuse", "PIC.BMP"}, Screen::Sc5, 1, Dither::Diffuse, "PIC.SC5"},
         {{"--screen", "12", "PIC.BMP", "/Q9"}, Screen::Sc12, 9, Dither::Diffuse, "PIC.SCC"},
         {{"/Q5", "/Q3", "--screen=8", "PIC.BMP"}, Screen::Sc8, 3, Dither::Diffuse, "PIC.SC8"},
         {{"--dither", "none", "/Q8", "PIC.BMP"}, Screen::Sc12, 8, Dither::None, "PIC.SCC"},
@@ -204,11 +206,19 @@ TEST(LongOptions, ChooseTheScreenAndTheDitherInEitherSpelling)
         {{"--dither=none", "--dither", "diffuse", "PIC.BMP"}, Screen::Sc8, 1, Dither::Diffuse, "PIC.SC8"},
         {{"--dither", "none", "/Q3", "PIC.BMP"}, Screen::Sc8, 3, Dither::None, "PIC.SC8"},  // and changes nothing
         {{"--screen=5", "--screen=12", "PIC.BMP"}, Screen::Sc12, 8, Dither::Diffuse, "PIC.SCC"},  // the later one holds
-        {{"--screen", "5", "--", "--screen"}, Screen::Sc5, 1, Dither::Diffuse, "--screen.SC5"},
+        {{"--screen", "5", "--", "--screen"}, Screen::Sc5, 1, Dither::Search, "--screen.SC5"},
         {{"--screen", "10", "PIC.BMP", "OUT.DAT"}, Screen::Sc10, 1, Dither::Diffuse, "OUT.DAT"},
         {{"--screen", "2", "PIC.BMP"}, Screen::Sc2, 1, Dither::Diffuse, "PIC.SC2"},
         {{"--screen=4", "/Q8", "PIC.BMP"}, Screen::Sc4, 8, Dither::Diffuse, "PIC.SC4"},
         {{"--machine", "msx2", "--screen", "2", "PIC.BMP"}, Screen::Sc2, 1, Dither::Diffuse, "PIC.SC2"},
+        // The search is for /Q7 and SCREEN 5, their default; every other setting diffuses.
+        {{"/Q7", "PIC.BMP"}, Screen::Sc8, 7, Dither::Search, "PIC.SC8"},
+        {{"/Q7", "--dither", "search", "PIC.BMP"}, Screen::Sc8, 7, Dither::Search, "PIC.SC8"},
+        {{"--dither=search", "--screen=5", "PIC.BMP"}, Screen::Sc5, 1, Dither::Search, "PIC.SC5"},
+        {{"--dither=search", "--screen=8", "PIC.BMP"}, Screen::Sc8, 7, Dither::Search, "PIC.SC8"},
+        {{"--dither", "search", "/Q3", "PIC.BMP"}, Screen::Sc8, 3, Dither::Diffuse, "PIC.SC8"},
+        {{"--dither", "search", "/Q8", "PIC.BMP"}, Screen::Sc12, 8, Dither::Diffuse, "PIC.SCC"},
+        {{"--dither", "search", "--screen", "10", "PIC.BMP"}, Screen::Sc10, 1, Dither::Diffuse, "PIC.SCA"},
     };
     for (const Case& test : cases) {
         std::string words;
@@ -241,8 +251,8 @@ TEST(LongOptions, BadOnesEndTheRunWithOneLine)
         {{"--screen", "--", "PIC"}, "Bad screen '--': --screen is 2, 4, 5, 8, 10, 11 or 12."},
         {{"PIC", "--screen"}, "Option '--screen' needs a value."},
         {{"PIC", "--dither"}, "Option '--dither' needs a value."},
-        {{"--dither", "yes", "PIC"}, "Bad dither 'yes': --dither is diffuse or none."},
-        {{"--dither=None", "PIC"}, "Bad dither 'None': --dither is diffuse or none."},
+        {{"--dither", "yes", "PIC"}, "Bad dither 'yes': --dither is diffuse, none or search."},
+        {{"--dither=None", "PIC"}, "Bad dither 'None': --dither is diffuse, none or search."},
         {{"--frobnicate", "PIC"}, "Unknown option '--frobnicate'."},
         {{"PIC", "--screens=5"}, "Unknown option '--screens=5'."},
         {{"---screen", "5", "PIC"}, "Unknown option '---screen'."},

@@ -10,6 +10,8 @@
 #include "perception/colour_space.h"
 #include "encode/search/sc12_best_group.h"
 
+#include "support/encoder_fixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,17 +25,6 @@
 using namespace kavrilo;
 
 namespace {
-
-ScreenAverages pictureOf(std::uint16_t width, std::uint16_t lines, const std::function<Colour(int x, int y)>& colourAt)
-{
-    ScreenAverages averages(width, lines);
-    for (std::uint16_t y = 0; y < lines; ++y) {
-        for (std::uint16_t x = 0; x < width; ++x) {
-            averages.line(y)[x] = colourAt(x, y);
-        }
-    }
-    return averages;
-}
 
 ScreenPalette paletteOf(const std::vector<std::uint8_t>& body, Screen screen)
 {
@@ -77,8 +68,8 @@ TEST(Sc5Screen, APictureOfFifteenMachineColoursIsShownExactly)
     const ScreenAverages blocks = pictureOf(60, 30, [&](int x, int y) {
         return paletteColour(levels[static_cast<std::size_t>((x / 4 + y / 5) % PICTURE_COLOURS)], Machine::Msx2);
     });
-    for (const Dither dither : {Dither::Diffuse, Dither::None}) {
-        SCOPED_TRACE(dither == Dither::None ? "no dither" : "diffused");
+    for (const Dither dither : {Dither::Diffuse, Dither::None, Dither::Search}) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(dither));
         const std::vector<std::uint8_t> body = encodeScreen(Screen::Sc5, dither, blocks, 2);
         const PaletteColours palette = paletteColours(paletteOf(body, Screen::Sc5), Machine::Msx2);
         for (int y = 0; y < blocks.lines(); ++y) {
@@ -172,9 +163,13 @@ TEST(EncodeScreen, TheSameBodyOnAnyNumberOfThreads)
         };
         return Colour{smooth(40, 60), smooth(200, -50), smooth(90, 20)};
     });
-    for (const Screen screen : {Screen::Sc5, Screen::Sc10, Screen::Sc2, Screen::Sc4}) {
-        for (const Dither dither : {Dither::Diffuse, Dither::None}) {
-            SCOPED_TRACE(testing::Message() << "SCREEN " << screenNumeral(screen) << (dither == Dither::None ? ", no dither" : ""));
+    for (const Screen screen : {Screen::Sc5, Screen::Sc10, Screen::Sc2, Screen::Sc4, Screen::Sc8}) {
+        for (const Dither dither : {Dither::Diffuse, Dither::None, Dither::Search}) {
+            // SCREEN 8 is encoded whole only when searched; the other screens search or not.
+            if (screen == Screen::Sc8 && dither != Dither::Search) {
+                continue;
+            }
+            SCOPED_TRACE(testing::Message() << "SCREEN " << screenNumeral(screen) << ", dither " << static_cast<int>(dither));
             const std::vector<std::uint8_t> oneThread = encodeScreen(screen, dither, photo, 1);
             for (const unsigned threads : {2U, 3U, 8U}) {
                 EXPECT_EQ(encodeScreen(screen, dither, photo, threads), oneThread) << threads << " threads";

@@ -52,7 +52,8 @@ Action helpOrVersionAsked(int argc, const char* const* argv)
 // A long option; its value is the rest of the word after "=", or else the next word, which
 // takeValue hands out.
 template <typename TakeValue>
-void applyLongOption(Settings& settings, bool& machineGiven, std::string_view argument, const TakeValue& takeValue)
+void applyLongOption(Settings& settings, bool& machineGiven, bool& ditherGiven, std::string_view argument,
+                     const TakeValue& takeValue)
 {
     const auto equals = argument.find('=');
     const std::string_view name = argument.substr(0, equals);
@@ -75,8 +76,9 @@ void applyLongOption(Settings& settings, bool& machineGiven, std::string_view ar
         machineGiven = true;
         return;
     }
-    if (value == "diffuse" || value == "none") {
-        settings.dither = value == "none" ? Dither::None : Dither::Diffuse;
+    if (value == "diffuse" || value == "none" || value == "search") {
+        settings.dither = value == "none" ? Dither::None : value == "search" ? Dither::Search : Dither::Diffuse;
+        ditherGiven = true;
         return;
     }
     fail(Message::BadDither, value);
@@ -171,6 +173,7 @@ Command parseCommandLine(int argc, const char* const* argv)
     Settings& settings = command.settings;
     bool qualityGiven = false;
     bool machineGiven = false;
+    bool ditherGiven = false;
     std::vector<std::string_view> fileNames;
     bool optionsEnded = false;
     for (int index = 1; index < argc; ++index) {
@@ -178,7 +181,7 @@ Command parseCommandLine(int argc, const char* const* argv)
         if (!optionsEnded && argument == END_OF_OPTIONS) {
             optionsEnded = true;
         } else if (!optionsEnded && argument.starts_with(END_OF_OPTIONS)) {
-            applyLongOption(settings, machineGiven, argument, [&](std::string_view name) {
+            applyLongOption(settings, machineGiven, ditherGiven, argument, [&](std::string_view name) {
                 if (index + 1 >= argc) {
                     fail(Message::OptionNeedsValue, name);
                 }
@@ -191,6 +194,15 @@ Command parseCommandLine(int argc, const char* const* argv)
         }
     }
     reconcileScreen(settings, qualityGiven, machineGiven);
+    // The search is for the eye's picture of /Q7 and SCREEN 5, and their default; every other
+    // setting diffuses.
+    const bool searches = searchesForTheEye(settings.screenWritten(), settings.quality);
+    if (!ditherGiven && searches) {
+        settings.dither = Dither::Search;
+    }
+    if (settings.dither == Dither::Search && !searches) {
+        settings.dither = Dither::Diffuse;
+    }
 
     if (fileNames.size() > 2) {
         fail(Message::TooManyFileNames);

@@ -54,7 +54,7 @@ void Conversion::readLines(PictureReader& rows, const TakeLine& takeLine)
 
 void Conversion::convertLines(PictureReader& rows, std::vector<std::uint8_t>& file)
 {
-    if (encodesWholeScreen(settings_.screenWritten())) {
+    if (encodesWholeScreen(settings_.screenWritten(), settings_.dither)) {
         encodeWholeScreen(rows, file);
     } else {
         encodeLines(rows, file);

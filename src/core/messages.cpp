@@ -29,7 +29,7 @@ std::string_view messageText(Message message)
     case Message::UnknownOption: return "Unknown option";
     case Message::OptionNeedsValue: return "needs a value.";
     case Message::BadScreen: return "--screen is 2, 4, 5, 8, 10, 11 or 12.";
-    case Message::BadDither: return "--dither is diffuse or none.";
+    case Message::BadDither: return "--dither is diffuse, none or search.";
     case Message::BadMachine: return "--machine is msx1 or msx2.";
     case Message::MachineNotForScreen: return "--machine is taken only with --screen 2.";
     case Message::QualityOfOtherScreen: return ": it is a quality of the other screen.";
@@ -144,8 +144,8 @@ std::string helpText(std::string_view programName)
            "  /Q4         SCREEN 12 (MSX2+), plain YJK\n"
            "  /Q5         SCREEN 12, luminance corrected for the chroma pixels share\n"
            "  /Q6         SCREEN 12, brightness-weighted chroma, corrected luminance\n"
-           "  /Q7         SCREEN 8, error diffusion in linear light toward the colours\n"
-           "              the MSX2 shows (photos)\n"
+           "  /Q7         SCREEN 8, toward the colours the MSX2 shows, searched for the\n"
+           "              picture the eye sees (photos)\n"
            "  /Q8         SCREEN 12, error diffusion toward the colours the MSX2+ shows\n"
            "              (photos)\n"
            "  /Q9         SCREEN 12, the best encoding of every group of four pixels,\n"
@@ -162,9 +162,10 @@ std::string helpText(std::string_view programName)
            "  --machine msx1|msx2\n"
            "              SCREEN 2 in the TMS9918's colours (default) or in the MSX2's\n"
            "              default palette, for a file only an MSX2 will show\n"
-           "  --dither none|diffuse\n"
+           "  --dither none|diffuse|search\n"
            "              error diffusion off or on (default on) in /Q7, /Q8 and\n"
-           "              SCREEN 2, 4, 5, 10 and 11\n"
+           "              SCREEN 2, 4, 5, 10 and 11; search (default of /Q7 and\n"
+           "              SCREEN 5): each pixel searched for the picture the eye sees\n"
            "Other:\n"
            "  /D1         show the progress of the conversion\n"
            "  --          end of the options: every later word is a file name\n"

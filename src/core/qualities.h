@@ -19,7 +19,9 @@ inline constexpr std::uint8_t LAST_QUALITY = 9;
 inline constexpr std::uint8_t SCREEN8_PHOTO_QUALITY = 7;
 inline constexpr std::uint8_t SCREEN12_PHOTO_QUALITY = 8;
 
-enum class Dither { Diffuse, None };
+// Search: the colours searched for the picture the eye sees, for /Q7 and SCREEN 5
+// (encode/screen/sc8_screen.h, sc5_screen.h); the command line gives it to no other setting.
+enum class Dither { Diffuse, None, Search };
 
 constexpr Screen screenOfQuality(std::uint8_t quality)
 {
@@ -29,6 +31,12 @@ constexpr Screen screenOfQuality(std::uint8_t quality)
 // The encoders of /Q7 to /Q9 take about as long as decoding a large picture (some 20 ms a screen),
 // so they pay for a thread of their own; the others take a fraction of a millisecond, less than
 // handing the lines over would cost.
+// The settings that Dither::Search changes.
+constexpr bool searchesForTheEye(Screen screen, std::uint8_t quality)
+{
+    return screen == Screen::Sc5 || (screen == Screen::Sc8 && quality == 7);
+}
+
 constexpr bool encodesBesideReading(std::uint8_t quality)
 {
     return quality >= 7;

@@ -22,12 +22,7 @@ double labCurve(double ratio)
     return ratio > EPSILON ? std::cbrt(ratio) : (KAPPA * ratio + 16) / 116;
 }
 
-// sRGB to XYZ, and the D65 white's X and Z (its Y is 1).
-constexpr double TO_XYZ[3][3] = {
-    {0.4124564, 0.3575761, 0.1804375},
-    {0.2126729, 0.7151522, 0.0721750},
-    {0.0193339, 0.1191920, 0.9503041},
-};
+// The D65 white's X and Z (its Y is 1).
 constexpr double WHITE_X = 0.95047;
 constexpr double WHITE_Z = 1.08883;
 
@@ -52,12 +47,16 @@ FloatColour lightOf(Colour colour)
 
 Lab labOfLinear(double red, double green, double blue)
 {
-    const double x = (TO_XYZ[0][0] * red + TO_XYZ[0][1] * green + TO_XYZ[0][2] * blue) / WHITE_X;
-    const double y = TO_XYZ[1][0] * red + TO_XYZ[1][1] * green + TO_XYZ[1][2] * blue;
-    const double z = (TO_XYZ[2][0] * red + TO_XYZ[2][1] * green + TO_XYZ[2][2] * blue) / WHITE_Z;
-    const double fx = labCurve(x);
+    return labOfXyz(TO_XYZ[0][0] * red + TO_XYZ[0][1] * green + TO_XYZ[0][2] * blue,
+                    TO_XYZ[1][0] * red + TO_XYZ[1][1] * green + TO_XYZ[1][2] * blue,
+                    TO_XYZ[2][0] * red + TO_XYZ[2][1] * green + TO_XYZ[2][2] * blue);
+}
+
+Lab labOfXyz(double x, double y, double z)
+{
+    const double fx = labCurve(x / WHITE_X);
     const double fy = labCurve(y);
-    const double fz = labCurve(z);
+    const double fz = labCurve(z / WHITE_Z);
     return {116 * fy - 16, 500 * (fx - fy), 200 * (fy - fz)};
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/colour.h"
 #include "perception/float_colour.h"
+#include "perception/matrix3.h"
 
 #include <algorithm>
 #include <array>
@@ -24,6 +25,16 @@ struct Lab {
 
 // Red, green and blue in linear light, each 0 to 1.
 Lab labOfLinear(double red, double green, double blue);
+
+// X, Y and Z of the D65 white, whose Y is 1.
+Lab labOfXyz(double x, double y, double z);
+
+// Linear sRGB to XYZ for the D65 white.
+inline constexpr Matrix3 TO_XYZ = {{
+    {0.4124564, 0.3575761, 0.1804375},
+    {0.2126729, 0.7151522, 0.0721750},
+    {0.0193339, 0.1191920, 0.9503041},
+}};
 
 // The squared distance of two colours in CIELAB (dE76 squared).
 template <typename AnyLab>

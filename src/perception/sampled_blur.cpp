@@ -1,21 +1,11 @@
 #include "perception/sampled_blur.h"
 
+#include "perception/reflected.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace kavrilo {
-
-namespace {
-
-// Point i of a line of `size` points, mirrored at its ends, for any i.
-int mirrored(int i, int size)
-{
-    const int period = 2 * size;
-    const int at = ((i % period) + period) % period;
-    return at < size ? at : period - 1 - at;
-}
-
-}  // namespace
 
 SampledBlur::SampledBlur(int width, int height, int step) : width_(width), height_(height), step_(step)
 {
@@ -37,7 +27,7 @@ void SampledBlur::operator()(std::span<const float> picture, std::span<float> bl
     for (int y = 0; y < height_; ++y) {
         const std::span<const float> row = picture.subspan(static_cast<std::size_t>(y) * width_, width_);
         for (int i = 0; i < width_ + 2 * RADIUS; ++i) {
-            padded_[static_cast<std::size_t>(i)] = row[static_cast<std::size_t>(mirrored(i - RADIUS, width_))];
+            padded_[static_cast<std::size_t>(i)] = row[static_cast<std::size_t>(reflected(i - RADIUS, width_))];
         }
         float* to = &across_[static_cast<std::size_t>(y) * across];
         for (std::size_t s = 0; s < across; ++s) {
@@ -52,7 +42,7 @@ void SampledBlur::operator()(std::span<const float> picture, std::span<float> bl
         const std::span<float> to = blurred.subspan(t * across, across);
         std::fill(to.begin(), to.end(), 0.f);
         for (int d = -RADIUS; d <= RADIUS; ++d) {
-            const int y = mirrored(static_cast<int>(step * t) + d, height_);
+            const int y = reflected(static_cast<int>(step * t) + d, height_);
             const float* from = &across_[static_cast<std::size_t>(y) * across];
             const float weight = weights_[static_cast<std::size_t>(d + RADIUS)];
             for (std::size_t s = 0; s < across; ++s) {

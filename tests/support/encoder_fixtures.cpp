@@ -6,6 +6,17 @@
 
 namespace kavrilo {
 
+ScreenAverages pictureOf(std::uint16_t width, std::uint16_t lines, const std::function<Colour(int x, int y)>& colourAt)
+{
+    ScreenAverages averages(width, lines);
+    for (std::uint16_t y = 0; y < lines; ++y) {
+        for (std::uint16_t x = 0; x < width; ++x) {
+            averages.line(y)[x] = colourAt(x, y);
+        }
+    }
+    return averages;
+}
+
 std::vector<Colour> uniformColours(Colour colour, std::uint16_t width)
 {
     return std::vector<Colour>(width, colour);

@@ -5,12 +5,16 @@
 #include "core/output_line.h"
 #include "core/qualities.h"
 #include "core/colour.h"
+#include "core/screen_averages.h"
 
 #include <cstdint>
 #include <functional>
 #include <vector>
 
 namespace kavrilo {
+
+// A screen's averages of width x lines pixels of colourAt(x, y).
+ScreenAverages pictureOf(std::uint16_t width, std::uint16_t lines, const std::function<Colour(int x, int y)>& colourAt);
 
 // width pixels of the colour.
 std::vector<Colour> uniformColours(Colour colour, std::uint16_t width);

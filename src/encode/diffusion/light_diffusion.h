@@ -91,4 +91,18 @@ void diffuseLineInLight(std::span<const FloatColour> averages, LinePlace place, 
     current.fill(FloatColour{});
 }
 
+// A whole picture diffused as a screen is: light and chosen hold its lines one after the
+// other, `width` a line.
+template <typename Colours>
+void diffuseInLight(std::span<const FloatColour> light, std::size_t width, const Colours& colours, const LightDiffusion& how,
+                    std::span<std::uint8_t> chosen)
+{
+    CarriedError carry;
+    const std::size_t lines = light.size() / width;
+    for (std::size_t y = 0; y < lines; ++y) {
+        const LinePlace place{static_cast<std::uint8_t>(y & 1), y + 1 == lines};
+        diffuseLineInLight(light.subspan(y * width, width), place, carry, how, colours, chosen.subspan(y * width, width));
+    }
+}
+
 }  // namespace kavrilo

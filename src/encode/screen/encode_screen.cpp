@@ -5,10 +5,12 @@
 #include "encode/screen/sc10_palette_groups.h"
 #include "encode/screen/sc2_screen.h"
 #include "encode/screen/sc5_screen.h"
+#include "encode/screen/sc8_screen.h"
 #include "threads/worker_pool.h"
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <span>
 
 namespace kavrilo {
@@ -32,7 +34,7 @@ ScreenPalette encodePicture(Screen screen, Dither dither, Machine machine, const
     case Screen::Sc5: return encodeSc5Screen(averages, dither, pool, bitmap);
     case Screen::Sc10:
     case Screen::Sc11: return encodeSc10Screen(averages, dither, pool, bitmap);
-    case Screen::Sc8:
+    case Screen::Sc8: encodeSc8SearchedScreen(averages, pool, bitmap); return {};
     case Screen::Sc12: break;
     }
     fail(Message::Unreachable);
@@ -45,12 +47,14 @@ std::vector<std::uint8_t> encodeScreen(Screen screen, Dither dither, const Scree
 {
     WorkerPool pool(threads);
     std::vector<std::uint8_t> body(std::size_t{endAddressOf(screen, averages.lines())} + 1, 0);
-    const std::size_t tableAddress = *paletteTableAddress(screen);
+    const std::optional<std::uint16_t> tableAddress = paletteTableAddress(screen);
     // The tables of SCREEN 2 and 4 lie on both sides of their palette table.
-    const std::size_t picturePart = hasCharacterTables(screen) ? body.size() : tableAddress;
+    const std::size_t picturePart = hasCharacterTables(screen) || !tableAddress ? body.size() : *tableAddress;
     const ScreenPalette palette = encodePicture(screen, dither, machine, averages, pool, std::span(body).first(picturePart));
-    const PaletteTableBytes table = packPaletteTable(palette);
-    std::copy(table.begin(), table.end(), body.begin() + static_cast<std::ptrdiff_t>(tableAddress));
+    if (tableAddress) {
+        const PaletteTableBytes table = packPaletteTable(palette);
+        std::copy(table.begin(), table.end(), body.begin() + static_cast<std::ptrdiff_t>(*tableAddress));
+    }
     return body;
 }
 

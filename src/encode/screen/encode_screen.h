@@ -1,6 +1,7 @@
 // encodeScreen: the single entry of the screens whose palette is chosen for each picture, SCREEN 5
 // (encode/screen/sc5_screen.h), SCREEN 10 and 11 (encode/screen/sc10_palette_groups.h, one bitmap
-// for both) and SCREEN 2 and 4 (encode/screen/sc2_screen.h), whose runs span 8 lines: they must see
+// for both), SCREEN 2 and 4 (encode/screen/sc2_screen.h), whose runs span 8 lines, and SCREEN 8
+// searched for the eye (encode/screen/sc8_screen.h), which has no palette table: they must see
 // the averages of the whole picture before they can encode any pixel,
 // and give the whole body of the file at once.
 #pragma once
@@ -14,9 +15,10 @@
 
 namespace kavrilo {
 
-constexpr bool encodesWholeScreen(Screen screen)
+constexpr bool encodesWholeScreen(Screen screen, Dither dither)
 {
-    return screen == Screen::Sc5 || screen == Screen::Sc10 || screen == Screen::Sc11 || hasCharacterTables(screen);
+    return screen == Screen::Sc5 || screen == Screen::Sc10 || screen == Screen::Sc11 || hasCharacterTables(screen) ||
+           (screen == Screen::Sc8 && dither == Dither::Search);
 }
 
 // The threads worth starting for a picture: one for each 6144 pixels, up to the machine's and at
@@ -25,7 +27,8 @@ constexpr bool encodesWholeScreen(Screen screen)
 unsigned threadsWorthUsing(const ScreenAverages& averages);
 
 // The body from address 0 to endAddressOf(screen, lines), the same for any number of threads;
-// SCREEN 2 in the colours of the machine given (Msx1 or Msx2), which no other screen looks at.
+// SCREEN 8 only with Dither::Search (/Q7's search); SCREEN 2 in the colours of the machine given
+// (Msx1 or Msx2), which no other screen looks at.
 std::vector<std::uint8_t> encodeScreen(Screen screen, Dither dither, const ScreenAverages& averages, unsigned threads,
                                        Machine machine = Machine::Msx1);
 

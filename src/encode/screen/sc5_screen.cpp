@@ -8,6 +8,7 @@
 #include "encode/palette/palette_lookup.h"
 #include "encode/palette/palette_search.h"
 #include "encode/palette/palette_start.h"
+#include "encode/palette/seen_palette.h"
 
 #include <cstddef>
 #include <utility>
@@ -19,23 +20,46 @@ namespace {
 
 constexpr float DIFFUSED_PART = 0.9f;
 
-}  // namespace
+// The share of the nearer distance (SeenError): measured on bench/quality's photos (S-CIELAB at
+// 10 / 20 pixels per degree), 0.2 gives 10.43 / 4.27; 0.25 10.21 / 4.46.
+const SeenError& seen()
+{
+    static const SeenError error(0.2);
+    return error;
+}
 
-ScreenPalette encodeSc5Screen(const ScreenAverages& averages, Dither dither, WorkerPool& pool,
-                              std::span<std::uint8_t> bitmap)
+// The palette searched for the picture diffused (or not) toward it.
+PaletteCodes diffusionsPalette(const ScreenAverages& averages, Dither dither, WorkerPool& pool)
 {
     const LightDiffusion how{DIFFUSED_PART, dither == Dither::Diffuse};
     const PictureRegion searched(averages, searchedLines(averages.lines()));
-    const PaletteCodes codes = searchedPalette(searched, startingPalette(averages, PICTURE_COLOURS), how, pool);
+    return searchedPalette(searched, startingPalette(averages, PICTURE_COLOURS), how, pool);
+}
 
+PaletteCodes diffusedPicture(const ScreenAverages& averages, PaletteCodes codes, Dither dither, std::vector<std::uint8_t>& chosen)
+{
+    const LightDiffusion how{DIFFUSED_PART, dither == Dither::Diffuse};
     std::vector<std::uint16_t> everyLine(averages.lines());
     for (std::uint16_t y = 0; y < averages.lines(); ++y) {
         everyLine[y] = y;
     }
     const PictureRegion picture(averages, std::move(everyLine));
-    std::vector<std::uint8_t> chosen(picture.pixels());
+    chosen.resize(picture.pixels());
     CarriedError carry;
     picture.diffuse(PaletteLookup(codes), how, carry, chosen);
+    return codes;
+}
+
+}  // namespace
+
+ScreenPalette encodeSc5Screen(const ScreenAverages& averages, Dither dither, WorkerPool& pool,
+                              std::span<std::uint8_t> bitmap)
+{
+    std::vector<std::uint8_t> chosen;
+    const PaletteCodes codes = dither == Dither::Search
+                                   ? seenPalette(averages, diffusionsPalette(averages, Dither::Diffuse, pool),
+                                                 LightDiffusion{DIFFUSED_PART, true}, seen(), pool, chosen)
+                                   : diffusedPicture(averages, diffusionsPalette(averages, dither, pool), dither, chosen);
 
     const std::size_t width = averages.width();
     for (std::size_t y = 0; y < averages.lines(); ++y) {

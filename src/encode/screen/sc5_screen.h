@@ -14,7 +14,9 @@
 // exactly, where 9/10 shows the darkest a little darker, level 5 as 3.6).
 //
 // With Dither::None every pixel is the palette colour nearest to its average, and the search
-// scores the palettes so.
+// scores the palettes so. With Dither::Search, the default, the palette is chosen together with the
+// rendering for the picture the eye sees (encode/palette/seen_palette.h), starting from the
+// palette and the picture of the diffusion; the share of the nearer distance is 0.2.
 #pragma once
 
 #include "core/palette_table.h"

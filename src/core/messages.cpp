@@ -31,6 +31,16 @@ std::string_view messageText(Message message)
     case Message::BadScreen: return "--screen is 2, 4, 5, 8, 10, 11 or 12.";
     case Message::BadDither: return "--dither is diffuse or none.";
     case Message::BadMachine: return "--machine is msx1 or msx2.";
+    case Message::BadOutput: return "--output is bsave, raw, c, asm or rom.";
+    case Message::BadCompress: return "--compress is zx0, zx0-classic, pletter or none.";
+    case Message::BadAsmSyntax: return "--asm-syntax is pasmo or sdasz80.";
+    case Message::BadPart: return "--part is image, palette, patterns, names or colours.";
+    case Message::DataOptionsNotForBsave: return "--compress and --part are taken only with --output raw, c, asm or rom.";
+    case Message::AsmSyntaxNotForOutput: return "--asm-syntax is taken only with --output asm.";
+    case Message::RomPacking: return "--output rom holds the whole image, packed with zx0 or pletter.";
+    case Message::PartNotOfScreen: return "is not a part of";
+    case Message::OutputNotOurSource: return "Output file exists and is not a source file of kavrilo.";
+    case Message::OutputNotSameRaw: return "Output file exists and is not a raw output of the same screen.";
     case Message::MachineNotForScreen: return "--machine is taken only with --screen 2.";
     case Message::QualityOfOtherScreen: return ": it is a quality of the other screen.";
     case Message::QualityNotForScreen: return ", whose encoder is its own: only /Q7 to /Q9 are taken, and change nothing.";
@@ -77,6 +87,14 @@ std::string converterLine(const Failure& failure)
     case Message::BadScreen: return "Bad screen '" + failure.subject() + "': " + std::string(messageText(failure.message()));
     case Message::BadDither: return "Bad dither '" + failure.subject() + "': " + std::string(messageText(failure.message()));
     case Message::BadMachine: return "Bad machine '" + failure.subject() + "': " + std::string(messageText(failure.message()));
+    case Message::BadOutput: return "Bad output '" + failure.subject() + "': " + std::string(messageText(failure.message()));
+    case Message::BadCompress:
+        return "Bad compression '" + failure.subject() + "': " + std::string(messageText(failure.message()));
+    case Message::BadAsmSyntax: return "Bad syntax '" + failure.subject() + "': " + std::string(messageText(failure.message()));
+    case Message::BadPart: return "Bad part '" + failure.subject() + "': " + std::string(messageText(failure.message()));
+    case Message::PartNotOfScreen:
+        return "--part " + failure.subject() + " " + std::string(messageText(failure.message())) + " SCREEN " +
+               failure.detail() + ".";
     case Message::QualityOfOtherScreen:
     case Message::QualityNotForScreen:
         return failure.detail() + " is refused with " + failure.subject() + std::string(messageText(failure.message()));

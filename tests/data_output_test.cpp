@@ -1,6 +1,6 @@
 // The converter's data outputs as a program gets them: the raw parts are the BSAVE file's bytes
 // at their places, each packing unpacks to them, and an output replaces only an empty file or one
-// of its own form: a source with the mark, a raw output of the same screen.
+// of its own form: a source with the mark, a raw output of the same screen, a cartridge of ours.
 #include "export/packed_bytes.h"
 #include "support/bmp_builder.h"
 #include "support/program_run.h"
@@ -104,6 +104,11 @@ TEST(DataOutputs, ReplaceOnlyAnEmptyFileOrOneOfTheirOwnForm)
     const std::string notSource = "Output file exists and is not a source file of kavrilo.\n";
     const std::string notSameRaw = "Output file exists and is not a raw output of the same screen.\n";
     const std::string notScreen = "Output file exists and is not a screen file.\n";
+    const std::string notCartridge = "Output file exists and is not a cartridge of kavrilo.\n";
+    const std::vector<std::string> rom = {"--screen", "5", "--output", "rom"};
+    Bytes otherCartridge(16384, 0);
+    otherCartridge[0] = 'A';
+    otherCartridge[1] = 'B';
     struct Case {
         std::string what;
         std::vector<std::string> options;
@@ -125,6 +130,9 @@ TEST(DataOutputs, ReplaceOnlyAnEmptyFileOrOneOfTheirOwnForm)
          made({"--screen", "5", "--output", "raw", "--compress", "pletter"}, "PIC.BMP"), notSameRaw},
         {"ZX0 over the unpacked image", sc5Zx0, made(sc5Raw, "PIC.BMP"), notSameRaw},
         {"BSAVE over a C source", {"--screen", "5"}, made(cSource, "PIC.BMP"), notScreen},
+        {"a cartridge over one of ours", rom, made({"/Q7", "--output", "rom"}, "OTHER.BMP"), ""},
+        {"a cartridge over another program's", rom, otherCartridge, notCartridge},
+        {"a cartridge over a raw image", rom, made(sc5Raw, "PIC.BMP"), notCartridge},
     };
     for (const Case& test : cases) {
         directory.write("OUT", test.existing);

@@ -1,6 +1,9 @@
-// The parts of a screen a program loads, their packing, and the names and first lines of the C
-// and assembler sources. That the sources assemble and compile to the raw bytes is shown by the
-// real tools (tests/data_output_check.sh).
+// The parts of a screen a program loads, their packing, the names and first lines of the C and
+// assembler sources, and the cartridge's layout. That the sources assemble and compile to the raw
+// bytes is shown by the real tools (tests/data_output_check.sh), that the cartridges show the
+// picture by the emulator (tests/cartridge_check.sh).
+#include "export/cartridge.h"
+#include "export/cartridge_programs.h"
 #include "export/packed_bytes.h"
 #include "export/screen_parts.h"
 #include "export/source_text.h"
@@ -137,6 +140,88 @@ TEST(SourceText, BeginsWithTheMarkAndHoldsEveryByte)
     }
     const std::string other = "/* Made by someone else */";
     EXPECT_FALSE(startsWithSourceMark(std::span(reinterpret_cast<const std::uint8_t*>(other.data()), other.size())));
+}
+
+// Noise, which no packer shortens: every byte from a fixed generator.
+Bytes noise(std::size_t size)
+{
+    Bytes bytes(size);
+    std::uint32_t state = 25;
+    for (std::uint8_t& byte : bytes) {
+        state = state * 1103515245 + 12345;
+        byte = static_cast<std::uint8_t>(state >> 16);
+    }
+    return bytes;
+}
+
+std::uint16_t word(const Bytes& rom, std::size_t at) { return static_cast<std::uint16_t>(rom[at] | rom[at + 1] << 8); }
+
+// What the cartridge's program reads from its block, as the machine would see it: the pieces,
+// each unpacked where its bank and address put it, make the whole page, and the palette is the
+// screen's.
+TEST(Cartridge, ItsPiecesUnpackToTheWholePageWhereverTheyLie)
+{
+    struct Case {
+        Screen screen;
+        Bytes body;
+        Compression compression;
+        std::size_t size;  // of the ROM
+    };
+    Bytes sc5 = addressedBody(0x76A0);
+    const Case cases[] = {
+        {Screen::Sc5, sc5, Compression::Zx0, 16384},
+        {Screen::Sc8, Bytes(100 * 256, 7), Compression::Pletter, 16384},  // the page's missing lines added
+        {Screen::Sc2, noise(0x3800), Compression::Zx0, 16384},  // 14,336 bytes that hardly pack fit in 16 KB
+        {Screen::Sc5, noise(0x76A0), Compression::Zx0, 32768},
+        {Screen::Sc12, noise(212 * 256), Compression::Pletter, 131072},  // a MegaROM
+        {Screen::Sc8, noise(212 * 256), Compression::Zx0, 131072},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(std::string(screenNumeral(test.screen)) + " " + std::string(compressionDescription(test.compression)));
+        const Bytes rom = makeCartridge(test.screen, test.body, test.compression);
+        ASSERT_EQ(rom.size(), test.size);
+        EXPECT_EQ(rom[0], 'A');
+        EXPECT_EQ(rom[1], 'B');
+        EXPECT_TRUE(isCartridgeOfOurs(rom));
+        EXPECT_EQ(word(rom, 2), CARTRIDGE_BLOCK.start);  // INIT
+        const std::span<const std::uint8_t> loader = cartridgeLoader();
+        const std::span<const std::uint8_t> unpacker = cartridgeUnpacker(test.compression, test.screen == Screen::Sc2);
+        EXPECT_TRUE(std::equal(loader.begin(), loader.end(), rom.begin() + (CARTRIDGE_BLOCK.start - CARTRIDGE_START)));
+        EXPECT_TRUE(std::equal(unpacker.begin(), unpacker.end(), rom.begin() + (CARTRIDGE_BLOCK.unpack - CARTRIDGE_START)));
+        const bool megaRom = rom.size() > 32768;
+
+        const Bytes page = wholePage(test.screen, test.body);
+        Bytes shown;
+        const std::size_t table = CARTRIDGE_BLOCK.pieces - CARTRIDGE_START;
+        const std::size_t pieces = rom[table];
+        for (std::size_t piece = 0; piece < pieces; ++piece) {
+            const std::size_t entry = table + 1 + 5 * piece;
+            const std::uint8_t bank = rom[entry];
+            const std::uint16_t stream = word(rom, entry + 1);
+            const std::uint16_t address = word(rom, entry + 3);
+            ASSERT_EQ(address, shown.size()) << "the pieces follow each other";
+            const std::size_t end = piece + 1 < pieces ? word(rom, entry + 5 + 3) : page.size();
+            // A MegaROM shows the piece's bank in page 2; the others show their 32 KB from 0x4000.
+            EXPECT_EQ(bank != 0, megaRom);
+            const std::size_t at = megaRom ? bank * CARTRIDGE_PAGE_BYTES + (stream - 0x8000) : stream - CARTRIDGE_START;
+            const std::size_t limit = megaRom ? (bank + 1) * CARTRIDGE_PAGE_BYTES : rom.size();
+            const Bytes packed = packBytes(std::span(page).subspan(address, end - address), test.compression);
+            ASSERT_LE(at + packed.size(), limit) << "the stream passes its bank's end";
+            ASSERT_TRUE(std::equal(packed.begin(), packed.end(), rom.begin() + static_cast<std::ptrdiff_t>(at)));
+            const UnpackResult unpacked = unpackBytes(packed, test.compression, page.size());
+            shown.insert(shown.end(), unpacked.bytes.begin(), unpacked.bytes.end());
+        }
+        EXPECT_EQ(shown, page);
+        const std::size_t palette = CARTRIDGE_BLOCK.palette - CARTRIDGE_START;
+        if (screenHasPart(test.screen, ScreenPart::Palette)) {
+            EXPECT_EQ(rom[palette], 1);
+            const std::span<const std::uint8_t> table32 = screenPart(test.screen, test.body, ScreenPart::Palette);
+            EXPECT_TRUE(std::equal(table32.begin(), table32.end(), rom.begin() + static_cast<std::ptrdiff_t>(palette + 1)));
+        } else {
+            EXPECT_EQ(rom[palette], 0);
+        }
+    }
+    EXPECT_FALSE(isCartridgeOfOurs(Bytes{'A', 'B', 0x10, 0x40}));
 }
 
 }  // namespace

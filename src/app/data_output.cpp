@@ -1,6 +1,7 @@
 #include "app/data_output.h"
 
 #include "core/bsave_header.h"
+#include "export/cartridge.h"
 #include "export/packed_bytes.h"
 #include "export/screen_parts.h"
 #include "export/source_text.h"
@@ -38,6 +39,9 @@ OutputBytes outputBytes(const Settings& settings, std::span<const std::uint8_t> 
     }
     const Screen screen = settings.screenWritten();
     const std::span<const std::uint8_t> body = screenFile.subspan(BSAVE_HEADER_BYTES);
+    if (settings.output == OutputForm::Rom) {
+        return {makeCartridge(screen, body, settings.compressionWritten()), body.size()};
+    }
     const std::span<const std::uint8_t> part = screenPart(screen, body, settings.part);
     std::vector<std::uint8_t> packed = packBytes(part, settings.compressionWritten());
     switch (settings.output) {
@@ -68,7 +72,8 @@ std::optional<Message> refusalToReplace(const Settings& settings, const OutputBy
     case OutputForm::Asm:
         return startsWithSourceMark(start) ? std::nullopt : std::optional(Message::OutputNotOurSource);
     case OutputForm::Raw: break;
-    case OutputForm::Rom: return std::nullopt;
+    case OutputForm::Rom:
+        return isCartridgeOfOurs(start) ? std::nullopt : std::optional(Message::OutputNotOurCartridge);
     }
     // A stream of the part's size never holds more than every byte as a literal and its codes.
     const std::size_t longestStream = 2 * output.unpackedSize + 64;

@@ -25,8 +25,8 @@ OutputBytes outputBytes(const Settings& settings, std::span<const std::uint8_t> 
 // this program could have written in the same form, is replaced. A BSAVE file for a BSAVE output
 // (one of another program cannot be told from ours); a file with a source's first line for a C
 // or assembler output; a raw output of the same screen for a raw one: as many bytes, or, packed,
-// a stream of the same packing that unpacks to as many bytes as the new part (a cartridge is told
-// by its mark, export/cartridge.h).
+// a stream of the same packing that unpacks to as many bytes as the new part; a cartridge of ours
+// for a cartridge, told by its mark (export/cartridge.h).
 std::optional<Message> refusalToReplace(const Settings& settings, const OutputBytes& output,
                                         const SafeOutputFile& replaced);
 

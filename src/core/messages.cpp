@@ -41,6 +41,7 @@ std::string_view messageText(Message message)
     case Message::PartNotOfScreen: return "is not a part of";
     case Message::OutputNotOurSource: return "Output file exists and is not a source file of kavrilo.";
     case Message::OutputNotSameRaw: return "Output file exists and is not a raw output of the same screen.";
+    case Message::OutputNotOurCartridge: return "Output file exists and is not a cartridge of kavrilo.";
     case Message::MachineNotForScreen: return "--machine is taken only with --screen 2.";
     case Message::QualityOfOtherScreen: return ": it is a quality of the other screen.";
     case Message::QualityNotForScreen: return ", whose encoder is its own: only /Q7 to /Q9 are taken, and change nothing.";

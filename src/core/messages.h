@@ -42,6 +42,7 @@ enum class Message {
     PartNotOfScreen,       // the part is its subject, the screen the detail
     OutputNotOurSource,
     OutputNotSameRaw,
+    OutputNotOurCartridge,
     MachineNotForScreen,
     QualityOfOtherScreen,  // the screen asked for is the subject, the /Q the detail
     QualityNotForScreen,   // likewise

@@ -9,8 +9,8 @@
 # Usage: cartridge_check.sh KAVRILO KAVRILO_VIEW SAMPLE_BMP MSX_SCREENSHOT
 set -euo pipefail
 kavrilo=$1 view=$2 sample=$3 screenshot=$4
-# Emulated seconds before the screenshot: the C-BIOS takes about 5 to start, the slowest picture
-# here (Pletter, SCREEN 8 of the sample) about 7 more to unpack.
+# Emulated seconds before the screenshot: the C-BIOS takes 4.3 to start on the MSX2, the slowest
+# picture here (the MegaROM of SCREEN 12 noise, Pletter) 6.1 more to show (bench/cartridge-time).
 SETTLE=30
 # shellcheck source=emulator_run.sh
 source "$(dirname "$0")/emulator_run.sh"

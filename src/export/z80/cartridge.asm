@@ -14,7 +14,7 @@ MSXVER          equ     $002D           ; BIOS ROM: 0 on the MSX, 1 or more on t
 EXPTBL          equ     $FCC1           ; per primary slot, bit 7 set where it is expanded
                                         ; and 4 bytes on, its secondary slot register
 BANK_2          equ     $7000           ; ASCII16: the bank that page 2 shows
-VRAM_BUFFER     equ     $C000           ; the unpacker's, in page 3, which is memory on every MSX
+VRAM_BUFFER     equ     $C000           ; the unpacker's 4 KB and more, in page 3, memory on every MSX
 MOST_REGISTERS  equ     16
 MOST_PIECES     equ     8
 PIECE_BYTES     equ     5

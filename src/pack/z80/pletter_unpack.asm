@@ -4,7 +4,8 @@
 ; few bytes of stack.
 ;
 ; Include it where it is to lie, after UNPACK_TO_VRAM equ 0 for data in memory, or 1 or 2 for data
-; in video memory (vram_output.asm, which is then included too): DE is then a video memory address.
+; in video memory (vram_output.asm, which is then included too, and says what more it needs): DE
+; is then a video memory address.
 ;
 ; A holds the bits of the stream (get_bit.asm). B' holds the mode's far offset bits as a
 ; marker: 1 shifted left 8 - mode times, so that reading a bit into it for each of the mode's bits
@@ -15,7 +16,7 @@
 
 unpack:
     IF UNPACK_TO_VRAM
-        call    vram_write_address
+        call    vram_start
     ENDIF
         ld      a,$80           ; no bits left
         ld      bc,0

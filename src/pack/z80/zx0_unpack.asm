@@ -3,7 +3,8 @@
 ; Changes AF, BC, DE, HL, IX and AF'. Needs no memory of its own but a few bytes of stack.
 ;
 ; Include it where it is to lie, after UNPACK_TO_VRAM equ 0 for data in memory, or 1 or 2 for data
-; in video memory (vram_output.asm, which is then included too): DE is then a video memory address.
+; in video memory (vram_output.asm, which is then included too, and says what more it needs): DE
+; is then a video memory address.
 ;
 ; A holds the bits of the stream (get_bit.asm), IX the last offset. Labels that begin with
 ; stream_ mark the instructions that read the stream, output_ the one that reads the data
@@ -12,7 +13,7 @@
 
 unpack:
     IF UNPACK_TO_VRAM
-        call    vram_write_address
+        call    vram_start
     ENDIF
         ld      ix,1            ; the first last offset
         ld      a,$80           ; no bits left

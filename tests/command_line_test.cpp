@@ -112,7 +112,9 @@ TEST(HelpAndVersion, TheHelpTellsEveryOptionUnderTheProgramsOwnName)
     const char* const told[] = {"/M1", "/M2", "/M3", "/Xn, /Yn", "/Q1", "/Q2", "/Q3", "/Q4", "/Q5", "/Q6", "/Q7",
                                 "/Q8", "/Q9", "/D1", "--screen N", "2, 4, 5, 8, 10, 11 or 12", "--machine msx1|msx2", "--dither none|diffuse",
                                 "--  ", "-h, --help", "--version", "BMP, PNG, JPEG, GIF or WebP", "SC8", "SCC",
-                                "SC5", "SCA", "SCB", "Exit status", "man kavrilo"};
+                                "SC5", "SCA", "SCB", "Exit status", "man kavrilo", "--output bsave|raw|c|asm|rom",
+                                "--compress zx0|zx0-classic|pletter|none", "--part image|palette|patterns|names|colours",
+                                "--asm-syntax pasmo|sdasz80"};
     for (const char* text : told) {
         EXPECT_NE(help.find(text), std::string::npos) << text;
     }

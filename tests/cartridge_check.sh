@@ -3,8 +3,9 @@
 # (openMSX with the C-BIOS: its MSX for SCREEN 2, its MSX2 and MSX2+ for the others), and the
 # picture it shows must be kavrilo-view's of the BSAVE file of the same options, pixel for pixel,
 # with a black border. The sample in every screen with both unpackers, once also SCREEN 2 on the
-# MSX2, where R#14 and the palette are set too; and a picture of noise, which packs to more than
-# 32 KB and so makes an ASCII16 MegaROM, in SCREEN 8 and 12.
+# MSX2, where R#14 and the palette are set too; a picture of noise, which packs to more than
+# 32 KB and so makes an ASCII16 MegaROM, in SCREEN 8 and 12; and noise of repeating rows, for
+# copies from far back and a 32 KB cartridge.
 # Exits 77 (skipped) where openMSX or python3 is missing (Debian packages: openmsx cbios python3).
 # Usage: cartridge_check.sh KAVRILO KAVRILO_VIEW SAMPLE_BMP MSX_SCREENSHOT
 set -euo pipefail
@@ -15,18 +16,30 @@ SETTLE=30
 # shellcheck source=emulator_run.sh
 source "$(dirname "$0")/emulator_run.sh"
 
-# Noise: every pixel its own colour, which no packer shortens much.
-python3 - "$work/noise.bmp" <<'PYTHON'
+# Noise: every pixel its own colour, which no packer shortens much; and noise whose rows repeat
+# every 40 rows (5,120 bytes back in SCREEN 5: copies from further back than the unpacker's ring
+# of 4 KB, which read video memory) or every 106 rows (27,136 bytes back in SCREEN 8, which packs
+# to a 32 KB cartridge).
+python3 - "$work" <<'PYTHON'
 import random
 import struct
 import sys
 
 width, height = 256, 212
 draw = random.Random(25)
-rows = b"".join(bytes(draw.randrange(256) for _ in range(3 * width)) for _ in range(height))
-header = b"BM" + struct.pack("<IHHI", 54 + len(rows), 0, 0, 54)
-info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(rows), 0, 0, 0, 0)
-open(sys.argv[1], "wb").write(header + info + rows)
+rows = [bytes(draw.randrange(256) for _ in range(3 * width)) for _ in range(height)]
+
+
+def bmp(name, rows):
+    pixels = b"".join(reversed(rows))  # bottom-up
+    header = b"BM" + struct.pack("<IHHI", 54 + len(pixels), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 0, 0, 0, 0)
+    open(f"{sys.argv[1]}/{name}.bmp", "wb").write(header + info + pixels)
+
+
+bmp("noise", rows)
+bmp("rows40", [rows[y % 40] for y in range(height)])
+bmp("rows106", [rows[y % 106] for y in range(height)])
 PYTHON
 cp "$sample" "$work/sample.bmp"
 
@@ -36,7 +49,9 @@ cases=("s2:msx1:2:zx0:sample:/M3 --screen 2" "s2p:msx1:2:pletter:sample:/M3 --sc
        "s5:msx2:5:zx0:sample:/M3 --screen 5" "s5p:msx2:5:pletter:sample:/M3 --screen 5 --dither none"
        "s8:msx2:8:pletter:sample:/M3 /Q7" "s12:msx2plus:12:zx0:sample:/M3 /Q8"
        "s10:msx2plus:10:pletter:sample:/M3 --screen 10" "s11:msx2plus:11:zx0:sample:/M3 --screen 11 --dither none"
-       "n8:msx2:8:zx0:noise:/Q1" "n12:msx2plus:12:pletter:noise:/Q4")
+       "n8:msx2:8:zx0:noise:/Q1" "n12:msx2plus:12:pletter:noise:/Q4"
+       "r5:msx2:5:zx0:rows40:--screen 5 --dither none" "r5p:msx2:5:pletter:rows40:--screen 5 --dither none"
+       "r8:msx2:8:zx0:rows106:/Q1")
 for case in "${cases[@]}"; do
   IFS=: read -r name machine mode packing picture options <<<"$case"
   # shellcheck disable=SC2086 # the options are words of their own

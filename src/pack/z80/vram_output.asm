@@ -5,15 +5,15 @@
 ; HL' pointing where the next one goes, so that a copy from at most 4 KB back, nearly every copy of
 ; a picture (the line above is 128 or 256 bytes back), repeats bytes from memory without turning
 ; the VDP round. A copy from further back reads up to 256 bytes at a time from video memory into a
-; buffer, never past a multiple of 256, and writes them back; one whose offset is shorter than its
-; length reads the offset's bytes once and writes them round until its length is done.
+; buffer, never past a multiple of 256, and writes them back: as its offset is longer than the
+; buffer, no byte it reads is one it writes.
 ;   UNPACK_TO_VRAM 1: the MSX's 16 KB, addresses of 14 bits, as SCREEN 2 needs; R#14 is left as it
 ;                     is (0 on an MSX2, for addresses below 16 KB)
 ;   UNPACK_TO_VRAM 2: the MSX2's first 64 KB: bits 15 and 14 of each address go to R#14, and the
 ;                     address is set anew every 256 bytes written, and no read passes a multiple
 ;                     of 256, so that passing a 16 KB boundary never depends on the address
 ;                     counter carrying into R#14
-; Needs VRAM_BUFFER, 4,356 bytes of memory from a multiple of 8 KB (the ring's pointer wraps by
+; Needs VRAM_BUFFER, 4,354 bytes of memory from a multiple of 8 KB (the ring's pointer wraps by
 ; clearing bit 4 of its high byte). Changes HL' as well. Interrupts must be off: one that read the
 ; VDP's status between the two bytes of an address would break it.
 
@@ -25,8 +25,7 @@ VDP_REGISTER    equ     $80
 VRAM_RING_BYTES equ     $1000
 vram_ring       equ     VRAM_BUFFER             ; the last 4 KB written
 vram_chunk_buffer equ   VRAM_BUFFER + $1000
-vram_offset     equ     VRAM_BUFFER + $1100
-vram_chunk      equ     VRAM_BUFFER + $1102     ; bytes read into the chunk buffer, 1 to 256
+vram_chunk      equ     VRAM_BUFFER + $1100     ; bytes read into the chunk buffer, 1 to 256
 
 ; The VDP set to write at DE, and the ring's pointer beside it.
 vram_start:
@@ -69,7 +68,6 @@ vram_copy:
         push    hl
         or      a
         sbc     hl,de                   ; the offset
-        ld      (vram_offset),hl
         ld      de,VRAM_RING_BYTES + 1
         or      a
         sbc     hl,de
@@ -106,9 +104,7 @@ vram_copy_room:
         ld      h,b
         ld      l,c
         call    vram_smaller
-        ld      de,(vram_offset)
-        call    vram_smaller
-        ld      (vram_chunk),hl         ; what is left, the offset, or the room, whichever is least
+        ld      (vram_chunk),hl         ; what is left or the room, whichever is less
         pop     de
         pop     hl
         push    de
@@ -129,18 +125,6 @@ vram_read_byte:
         pop     de
         call    vram_write_address
         push    hl
-        ld      hl,(vram_chunk)
-        or      a
-        sbc     hl,bc
-        jr      nc,vram_write_chunk     ; the chunk is all that is left
-        ld      hl,(vram_chunk)
-        push    de
-        ld      de,(vram_offset)
-        or      a
-        sbc     hl,de
-        pop     de
-        jr      z,vram_repeat           ; the chunk is the whole offset, and more is left
-vram_write_chunk:
         ld      hl,vram_chunk_buffer
         push    bc
         ld      bc,(vram_chunk)
@@ -162,24 +146,6 @@ vram_write_chunk:
         ld      a,b
         or      c
         jr      nz,vram_copy_chunk
-        pop     af
-        ret
-vram_repeat:
-        pop     hl
-        ld      hl,vram_chunk_buffer
-vram_repeat_byte:
-        ld      a,(hl)
-        call    vram_put
-        inc     l
-        ld      a,(vram_chunk)          ; 0 for 256, where L wraps by itself
-        cp      l
-        jr      nz,vram_repeat_next
-        ld      l,0
-vram_repeat_next:
-        dec     bc
-        ld      a,b
-        or      c
-        jr      nz,vram_repeat_byte
         pop     af
         ret
 

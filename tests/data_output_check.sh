@@ -2,10 +2,11 @@
 # The C and assembler outputs against the real tools: each is compiled by sdcc or assembled by
 # pasmo and sdasz80 (linked by sdldz80, made binary by makebin), and the bytes the tools produce
 # must be the raw output's, byte for byte, for every packing and for parts of several screens.
+# The README's examples of loading them are compiled and assembled too, with the outputs they name.
 # Exits 77 (skipped) where a tool is missing (Debian packages: sdcc, pasmo).
-# Usage: data_output_check.sh KAVRILO SAMPLE_BMP
+# Usage: data_output_check.sh KAVRILO SAMPLE_BMP README UNPACKERS_DIR
 set -euo pipefail
-kavrilo=$(realpath "$1") sample=$(realpath "$2")
+kavrilo=$(realpath "$1") sample=$(realpath "$2") readme=$(realpath "$3") unpackers=$(realpath "$4")
 SKIPPED=77
 for tool in sdcc sdasz80 sdldz80 makebin pasmo; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed: data output check skipped"; exit $SKIPPED; }
@@ -72,4 +73,23 @@ if ! sdldz80 -i use.ihx use.rel p0_image_zx0.s.rel >/dev/null 2>&1; then
   echo "the assembler's label is not the C name"
   failed=1
 fi
+
+# The README's C example and its pasmo example, each with the output its comment makes.
+python3 - "$readme" <<'PYTHON'
+import re
+import sys
+
+text = open(sys.argv[1]).read()
+section = text[text.index("## Data for programs"):]
+blocks = re.findall(r"```(\w*)\n(.*?)```", section, re.S)
+c = next(body for kind, body in blocks if kind == "c" and "sizeof photo" in body)
+asm = next(body for kind, body in blocks if "UNPACK_TO_VRAM" in body)
+open("load.c", "w").write(c)
+open("show.asm", "w").write(asm)
+PYTHON
+rm -f photo.c photo.asm
+"$kavrilo" /M3 --screen 2 --output c picture.bmp photo.c >/dev/null
+"$kavrilo" /M3 --screen 5 --output asm --compress zx0 picture.bmp photo.asm >/dev/null
+sdcc -mz80 -c load.c -o load.rel || { echo "the README's C example does not compile"; failed=1; }
+pasmo -I "$unpackers" --bin show.asm show.bin || { echo "the README's assembler example does not assemble"; failed=1; }
 exit $failed

@@ -18,7 +18,9 @@ darker than the others; "2m" is SCREEN 2 made for (--machine msx2) and shown on 
 - both again after a Gaussian blur of sigma = 1 pixel done in linear light on both pictures
   (sRGB decoded, each channel blurred, encoded again): the error at a viewing distance at which
   a dither pattern merges;
-- the mean shift of each channel, mean(shown) - mean(picture) in 8-bit levels: a colour cast.
+- the mean shift of each channel, mean(shown) - mean(picture) in 8-bit levels: a colour cast;
+- with -c zx0 (or zx0-classic, pletter): the bytes of the screen's image packed so
+  (--output raw --compress), what a program or a cartridge holds: the size side of the curve.
 """
 
 import argparse
@@ -346,7 +348,16 @@ def decode(view, screen, mode, machine, png):
     return read_rgb(png)
 
 
-def convert_and_measure(kavrilo, view, options, mode, machine, pictures, work):
+def packed_size(kavrilo, options, path, compression, stem):
+    """The bytes of the image of the options' screen, packed with the compression."""
+    packed = stem + ".packed"
+    ok, message = run([kavrilo, "/M2"] + options + ["--output", "raw", "--compress", compression, "--", path, packed])
+    if not ok:
+        sys.exit("kavrilo %s --compress %s failed on %s: %s" % (" ".join(options), compression, path, message))
+    return os.path.getsize(packed)
+
+
+def convert_and_measure(kavrilo, view, options, mode, machine, pictures, work, compression):
     results = {}
     extension = next(extension for extension, number in EXTENSIONS.items() if number == mode)
     for name, (_, path) in pictures.items():
@@ -357,6 +368,8 @@ def convert_and_measure(kavrilo, view, options, mode, machine, pictures, work):
         if not ok:
             sys.exit("kavrilo %s failed on %s: %s" % (" ".join(options), path, message))
         results[name] = measure(read_rgb(path), decode(view, screen, mode, machine, stem + ".png"))
+        if compression:
+            results[name]["packed"] = packed_size(kavrilo, options, path, compression, stem)
     return results
 
 
@@ -366,31 +379,36 @@ def mean_of(results, names):
 
 
 HEADER = ("| %s | screen | PSNR dB | CIEDE2000 | blurred PSNR dB | blurred CIEDE2000 "
-          "| S-CIELAB @10 | S-CIELAB @20 | red shift | green shift | blue shift |\n"
-          "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
+          "| S-CIELAB @10 | S-CIELAB @20 | red shift | green shift | blue shift |%s\n"
+          "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|%s")
+
+
+def header(label, compression):
+    return HEADER % ((label, " %s bytes |" % compression, "---:|") if compression else (label, "", ""))
 
 
 def row(label, mode, figures):
     shift = figures["shift"]
-    return "| %s | %d | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %+.1f | %+.1f | %+.1f |" % (
+    text = "| %s | %d | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %+.1f | %+.1f | %+.1f |" % (
         label, mode, figures["psnr"], figures["de"], figures["blur_psnr"], figures["blur_de"],
         figures["scielab"][0], figures["scielab"][1], shift[0], shift[1], shift[2])
+    return text + (" %.0f |" % figures["packed"] if "packed" in figures else "")
 
 
-def table(measured, pictures, notes):
+def table(measured, pictures, notes, compression):
     """measured: [(label, mode, {picture: figures})] in the order of the qualities."""
     photos = [name for name, (kind, _) in pictures.items() if kind == "photo"]
     synthetic = [name for name, (kind, _) in pictures.items() if kind == "synthetic"]
     more = [name for name, (kind, _) in pictures.items() if kind == "more"]
-    lines = ["Mean over the %d photos (%s):" % (len(photos), ", ".join(photos)), "", HEADER % "quality"]
+    lines = ["Mean over the %d photos (%s):" % (len(photos), ", ".join(photos)), "", header("quality", compression)]
     lines += [row(label, mode, mean_of(results, photos)) for label, mode, results in measured]
     if more:
-        lines += ["", "Mean over the %d other pictures (%s):" % (len(more), ", ".join(more)), "", HEADER % "quality"]
+        lines += ["", "Mean over the %d other pictures (%s):" % (len(more), ", ".join(more)), "", header("quality", compression)]
         lines += [row(label, mode, mean_of(results, more)) for label, mode, results in measured]
     for name in synthetic + more:
-        lines += ["", "%s:" % name.capitalize(), "", HEADER % "quality"]
+        lines += ["", "%s:" % name.capitalize(), "", header("quality", compression)]
         lines += [row(label, mode, results[name]) for label, mode, results in measured]
-    lines += ["", "Each photo:", "", HEADER % "quality, photo"]
+    lines += ["", "Each photo:", "", header("quality, photo", compression)]
     lines += [row("%s %s" % (label, name), mode, results[name])
               for name in photos for label, mode, results in measured]
     lines += [""] + notes
@@ -411,6 +429,8 @@ def main():
                         help="the pictures' lines: 212, or 192 for SCREEN 2 and 4")
     parser.add_argument("-d", dest="data", required=True, help="folder for the pictures")
     parser.add_argument("-o", dest="output", help="also write the table to this file")
+    parser.add_argument("-c", dest="compression", choices=("zx0", "zx0-classic", "pletter"),
+                        help="also the bytes of each screen's image packed so")
     arguments = parser.parse_args()
     global HEIGHT
     HEIGHT = arguments.lines
@@ -432,7 +452,7 @@ def main():
             if mode == 2:
                 machine = "msx2" if "msx2" in options else "msx1"
             results = convert_and_measure(arguments.kavrilo, arguments.view, options, mode,
-                                          machine, pictures, work)
+                                          machine, pictures, work, arguments.compression)
             measured.append((label, mode, results))
     if not measured:
         sys.exit("the converter refused every quality asked for: " + " ".join(refused))
@@ -440,7 +460,7 @@ def main():
              "SCREEN 2 is shown with the TMS9918's colours, and made for and shown on an MSX2 with --machine msx2."]
     if refused:
         notes.append("Refused by this converter, left out: %s." % ", ".join(refused))
-    text = table(measured, pictures, notes)
+    text = table(measured, pictures, notes, arguments.compression)
     sys.stdout.write(text)
     if arguments.output:
         with open(arguments.output, "w") as output:

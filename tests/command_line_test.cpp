@@ -112,7 +112,9 @@ TEST(HelpAndVersion, TheHelpTellsEveryOptionUnderTheProgramsOwnName)
     const char* const told[] = {"/M1", "/M2", "/M3", "/Xn, /Yn", "/Q1", "/Q2", "/Q3", "/Q4", "/Q5", "/Q6", "/Q7",
                                 "/Q8", "/Q9", "/D1", "--screen N", "2, 4, 5, 8, 10, 11 or 12", "--machine msx1|msx2", "--dither none|diffuse",
                                 "--  ", "-h, --help", "--version", "BMP, PNG, JPEG, GIF or WebP", "SC8", "SCC",
-                                "SC5", "SCA", "SCB", "Exit status", "man kavrilo"};
+                                "SC5", "SCA", "SCB", "Exit status", "man kavrilo", "--output bsave|raw|c|asm|rom",
+                                "--compress zx0|zx0-classic|pletter|none", "--part image|palette|patterns|names|colours",
+                                "--asm-syntax pasmo|sdasz80"};
     for (const char* text : told) {
         EXPECT_NE(help.find(text), std::string::npos) << text;
     }
@@ -313,6 +315,75 @@ TEST(FileNames, DeriveTheOutputNameFromTheFinalQuality)
         EXPECT_EQ(outcome.exitText, "");
         EXPECT_EQ(outcome.settings.inputName, test.input);
         EXPECT_EQ(outcome.settings.outputName, test.output);
+    }
+}
+
+TEST(DataOptions, ChooseTheFormThePackingAndThePartAndNameTheOutputByThem)
+{
+    struct Case {
+        std::vector<std::string> words;
+        OutputForm output;
+        Compression compression;
+        ScreenPart part;
+        std::string outputName;
+    };
+    const Case cases[] = {
+        {{"p.png"}, OutputForm::Bsave, Compression::None, ScreenPart::Image, "p.SC8"},
+        {{"--output", "raw", "--screen", "5", "p.png"}, OutputForm::Raw, Compression::None, ScreenPart::Image, "p.bin"},
+        {{"--output=raw", "--compress=zx0", "p.png"}, OutputForm::Raw, Compression::Zx0, ScreenPart::Image, "p.zx0"},
+        {{"--output", "raw", "--compress", "zx0-classic", "p"}, OutputForm::Raw, Compression::Zx0Classic,
+         ScreenPart::Image, "p.zx0"},
+        {{"--output", "raw", "--compress", "pletter", "p.png"}, OutputForm::Raw, Compression::Pletter,
+         ScreenPart::Image, "p.plet5"},
+        {{"--output", "raw", "--screen", "4", "--part", "colours", "p.png"}, OutputForm::Raw, Compression::None,
+         ScreenPart::Colours, "p.col.bin"},
+        {{"--output", "c", "--screen", "2", "--part", "patterns", "--compress", "none", "p.png"}, OutputForm::C,
+         Compression::None, ScreenPart::Patterns, "p.pat.c"},
+        {{"--output", "asm", "--screen", "10", "--part", "palette", "p.png"}, OutputForm::Asm, Compression::None,
+         ScreenPart::Palette, "p.pal.asm"},
+        {{"--output", "asm", "--asm-syntax", "sdasz80", "--screen", "2", "--part", "names", "p.png"}, OutputForm::Asm,
+         Compression::None, ScreenPart::Names, "p.nam.s"},
+        {{"--output", "rom", "/Q8", "p.png"}, OutputForm::Rom, Compression::Zx0, ScreenPart::Image, "p.rom"},
+        {{"--output", "rom", "--compress", "pletter", "p.png", "x.bin"}, OutputForm::Rom, Compression::Pletter,
+         ScreenPart::Image, "x.bin"},
+    };
+    for (const Case& test : cases) {
+        const Outcome outcome = parse(test.words);
+        EXPECT_EQ(outcome.exitText, "") << test.outputName;
+        EXPECT_EQ(outcome.settings.output, test.output) << test.outputName;
+        EXPECT_EQ(outcome.settings.compressionWritten(), test.compression) << test.outputName;
+        EXPECT_EQ(outcome.settings.part, test.part) << test.outputName;
+        EXPECT_EQ(outcome.settings.outputName, test.outputName);
+    }
+    EXPECT_EQ(parse({"--output", "asm", "--asm-syntax", "sdasz80", "p"}).settings.asmSyntax, AsmSyntax::Sdasz80);
+}
+
+TEST(DataOptions, ThatDisagreeEndTheRunWithOneLine)
+{
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--output", "basic", "p"}, "Bad output 'basic': --output is bsave, raw, c, asm or rom."},
+        {{"--output", "raw", "--compress", "gzip", "p"},
+         "Bad compression 'gzip': --compress is zx0, zx0-classic, pletter or none."},
+        {{"--output", "asm", "--asm-syntax", "z80asm", "p"}, "Bad syntax 'z80asm': --asm-syntax is pasmo or sdasz80."},
+        {{"--output", "raw", "--part", "sprites", "p"},
+         "Bad part 'sprites': --part is image, palette, patterns, names or colours."},
+        {{"--compress", "zx0", "p"}, "--compress and --part are taken only with --output raw, c, asm or rom."},
+        {{"--output", "bsave", "--part", "image", "p"},
+         "--compress and --part are taken only with --output raw, c, asm or rom."},
+        {{"--output", "c", "--asm-syntax", "pasmo", "p"}, "--asm-syntax is taken only with --output asm."},
+        {{"--output", "rom", "--compress", "none", "p"}, "--output rom holds the whole image, packed with zx0 or pletter."},
+        {{"--output", "rom", "--compress", "zx0-classic", "p"},
+         "--output rom holds the whole image, packed with zx0 or pletter."},
+        {{"--output", "rom", "--screen", "5", "--part", "palette", "p"},
+         "--output rom holds the whole image, packed with zx0 or pletter."},
+        {{"--output", "raw", "/Q7", "--part", "palette", "p"}, "--part palette is not a part of SCREEN 8."},
+        {{"--output", "raw", "--screen", "12", "--part", "palette", "p"}, "--part palette is not a part of SCREEN 12."},
+        {{"--output", "c", "--screen", "5", "--part", "names", "p"}, "--part names is not a part of SCREEN 5."},
+    };
+    for (const auto& [words, message] : cases) {
+        const Outcome outcome = parse(words);
+        EXPECT_EQ(outcome.exitText, message);
+        EXPECT_EQ(outcome.exitStatus, 1) << message;
     }
 }
 

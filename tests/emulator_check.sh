@@ -21,23 +21,8 @@
 # Usage: emulator_check.sh KAVRILO KAVRILO_VIEW SAMPLE_BMP MSX_SCREENSHOT
 set -euo pipefail
 kavrilo=$1 view=$2 sample=$3 screenshot=$4
-SKIPPED=77
-for tool in openmsx python3; do
-  command -v "$tool" >/dev/null || { echo "$tool is not installed: emulator check skipped"; exit $SKIPPED; }
-done
-
-work=$(mktemp -d)
-shots=()
-cleanup() {
-  [ ${#shots[@]} -eq 0 ] || kill "${shots[@]}" 2>/dev/null || true
-  wait
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 143' TERM INT HUP
-# A version manager's shim costs every start of python3 a good part of a second; look the
-# interpreter up once, for this script and the screenshots alike.
-PATH="$(dirname "$(python3 -c 'import sys; print(sys.executable)')"):$PATH"
+# shellcheck source=emulator_run.sh
+source "$(dirname "$0")/emulator_run.sh"
 
 for quality in 1 3 4 5; do
   extension=SC8
@@ -147,12 +132,7 @@ for case in "${cases[@]}"; do
     --border "$work/$file.$machine$transparency.border" "$work/$file.$machine$transparency.emulator.png" &
   shots+=($!)
 done
-failed=0
-for shot in "${shots[@]}"; do
-  wait "$shot" || failed=1
-done
-shots=()
-[ $failed -eq 0 ] || { echo "an emulator screenshot failed"; exit 1; }
+wait_for_shots
 
 python3 - "$(dirname "$screenshot")" "$work" "${cases[@]}" <<'PYTHON'
 import sys

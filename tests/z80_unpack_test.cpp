@@ -1,5 +1,5 @@
 // Our Z80 unpackers on the emulator: every stream of their format, the reference packers' and
-// ours, unpacks to its input byte for byte, the routine returns with DE just past the data and
+// ours, unpacks to its input byte for byte (and ours also into video memory, through a VDP), the routine returns with DE just past the data and
 // reads the stream to its end (Pletter: but for the packer's last byte when it holds nothing
 // but the 1 after the end code), and on the flat memory changes no byte outside the data and the
 // stack.
@@ -89,6 +89,53 @@ std::vector<Z80Case> casesWeWrite()
     std::copy_if(Z80_CASES.begin(), Z80_CASES.end(), std::back_inserter(cases),
                  [](const Z80Case& z80Case) { return static_cast<bool>(formatOf(z80Case).pack); });
     return cases;
+}
+
+// The video memory forms, on our streams of every vector that fits: data of at most 16 KB for the
+// MSX's form, which may not write R#14, of at most 64 KB for the MSX2's, and streams that fit below
+// the routine. The VDP of the test never carries its address into R#14, so data that passes 16 KB
+// lands right only where the unpacker sets R#14 itself.
+TEST(Z80VramUnpacker, UnpacksOurStreamsIntoVideoMemory)
+{
+    if (vectorNames().empty()) {
+        GTEST_SKIP() << "no vectors in " << VECTORS_DIR;
+    }
+    struct VramCase {
+        std::string folder;
+        std::string routine;
+        std::size_t mostData;
+        bool writesRegister14;
+    };
+    const VramCase cases[] = {
+        {"zx0", "vram1_zx0_unpack", 0x4000, false},
+        {"zx0", "vram2_zx0_unpack", 0x10000, true},
+        {"pletter", "vram1_pletter_unpack", 0x4000, false},
+        {"pletter", "vram2_pletter_unpack", 0x10000, true},
+    };
+    const std::filesystem::path assembled = KAVRILO_Z80_DIR;
+    for (const VramCase& vramCase : cases) {
+        SCOPED_TRACE(vramCase.routine);
+        const Z80Routine routine =
+            loadZ80Routine(assembled / (vramCase.routine + ".bin"), assembled / (vramCase.routine + ".sym"));
+        const PackFormat& format = *std::find_if(packFormats().begin(), packFormats().end(),
+                                                 [&](const PackFormat& f) { return f.folder == vramCase.folder; });
+        std::size_t run = 0;
+        for (const std::string& name : vectorNames()) {
+            const Bytes input = vectorInput(name);
+            const Bytes stream = format.pack(input).bytes;
+            if (input.size() > vramCase.mostData || stream.size() > routine.origin) {
+                continue;
+            }
+            SCOPED_TRACE(name);
+            ++run;
+            const Z80Outcome outcome = runZ80VramUnpacker(routine, stream, input.size(), vramCase.writesRegister14);
+            ASSERT_TRUE(outcome.returned);
+            EXPECT_EQ(outcome.data, input);
+            EXPECT_EQ(outcome.endDE, static_cast<std::uint16_t>(input.size()));
+            EXPECT_TRUE(outcome.touchedOnlyItsOwn);
+        }
+        EXPECT_GE(run, 10u);
+    }
 }
 
 const auto CASE_NAME = [](const auto& info) { return testName(info.param.folder); };

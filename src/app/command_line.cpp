@@ -2,9 +2,14 @@
 
 #include "core/failure.h"
 #include "core/qualities.h"
+#include "export/screen_parts.h"
 #include "io/file_name.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -49,18 +54,101 @@ Action helpOrVersionAsked(int argc, const char* const* argv)
     return Action::Convert;
 }
 
+// The value of a long option among its words, or none.
+template <typename Value, std::size_t N>
+std::optional<Value> valueNamed(std::string_view word, const std::pair<std::string_view, Value> (&values)[N])
+{
+    for (const auto& [name, value] : values) {
+        if (word == name) {
+            return value;
+        }
+    }
+    return std::nullopt;
+}
+
+constexpr std::pair<std::string_view, OutputForm> OUTPUT_FORMS[] = {
+    {"bsave", OutputForm::Bsave}, {"raw", OutputForm::Raw}, {"c", OutputForm::C},
+    {"asm", OutputForm::Asm},     {"rom", OutputForm::Rom},
+};
+constexpr std::pair<std::string_view, Compression> COMPRESSIONS[] = {
+    {"none", Compression::None},
+    {"zx0", Compression::Zx0},
+    {"zx0-classic", Compression::Zx0Classic},
+    {"pletter", Compression::Pletter},
+};
+constexpr std::pair<std::string_view, AsmSyntax> ASM_SYNTAXES[] = {
+    {"pasmo", AsmSyntax::Pasmo},
+    {"sdasz80", AsmSyntax::Sdasz80},
+};
+constexpr std::pair<std::string_view, ScreenPart> PARTS[] = {
+    {"image", ScreenPart::Image},       {"palette", ScreenPart::Palette}, {"patterns", ScreenPart::Patterns},
+    {"names", ScreenPart::Names},       {"colours", ScreenPart::Colours},
+};
+
+template <typename Value, std::size_t N>
+std::string_view nameOf(Value value, const std::pair<std::string_view, Value> (&values)[N])
+{
+    for (const auto& [name, named] : values) {
+        if (named == value) {
+            return name;
+        }
+    }
+    return "";
+}
+
+template <typename Value, std::size_t N>
+Value valueOrFail(std::string_view word, const std::pair<std::string_view, Value> (&values)[N], Message message)
+{
+    const std::optional<Value> value = valueNamed(word, values);
+    if (!value) {
+        fail(message, word);
+    }
+    return *value;
+}
+
+// Which of the options that must agree with others the command line gave.
+struct OptionsGiven {
+    bool machine = false;
+    bool dither = false;
+    bool asmSyntax = false;
+    bool part = false;
+};
+
+// The options of the data forms: --output, --compress, --asm-syntax and --part; false for any other.
+bool applyDataOption(Settings& settings, OptionsGiven& given, std::string_view name, std::string_view value)
+{
+    if (name == "--output") {
+        settings.output = valueOrFail(value, OUTPUT_FORMS, Message::BadOutput);
+    } else if (name == "--compress") {
+        settings.compression = valueOrFail(value, COMPRESSIONS, Message::BadCompress);
+    } else if (name == "--asm-syntax") {
+        settings.asmSyntax = valueOrFail(value, ASM_SYNTAXES, Message::BadAsmSyntax);
+        given.asmSyntax = true;
+    } else if (name == "--part") {
+        settings.part = valueOrFail(value, PARTS, Message::BadPart);
+        given.part = true;
+    } else {
+        return false;
+    }
+    return true;
+}
+
 // A long option; its value is the rest of the word after "=", or else the next word, which
 // takeValue hands out.
 template <typename TakeValue>
-void applyLongOption(Settings& settings, bool& machineGiven, bool& ditherGiven, std::string_view argument,
-                     const TakeValue& takeValue)
+void applyLongOption(Settings& settings, OptionsGiven& given, std::string_view argument, const TakeValue& takeValue)
 {
+    constexpr std::string_view LONG_OPTIONS[] = {"--screen", "--dither", "--machine", "--output",
+                                                 "--compress", "--asm-syntax", "--part"};
     const auto equals = argument.find('=');
     const std::string_view name = argument.substr(0, equals);
-    if (name != "--screen" && name != "--dither" && name != "--machine") {
+    if (std::find(std::begin(LONG_OPTIONS), std::end(LONG_OPTIONS), name) == std::end(LONG_OPTIONS)) {
         fail(Message::UnknownOption, argument);
     }
     const std::string_view value = equals == std::string_view::npos ? takeValue(name) : argument.substr(equals + 1);
+    if (applyDataOption(settings, given, name, value)) {
+        return;
+    }
     if (name == "--screen") {
         settings.screen = screenNamed(value);
         if (!settings.screen) {
@@ -73,15 +161,35 @@ void applyLongOption(Settings& settings, bool& machineGiven, bool& ditherGiven, 
             fail(Message::BadMachine, value);
         }
         settings.machine = value == "msx1" ? Machine::Msx1 : Machine::Msx2;
-        machineGiven = true;
+        given.machine = true;
         return;
     }
     if (value == "diffuse" || value == "none" || value == "search") {
         settings.dither = value == "none" ? Dither::None : value == "search" ? Dither::Search : Dither::Diffuse;
-        ditherGiven = true;
+        given.dither = true;
         return;
     }
     fail(Message::BadDither, value);
+}
+
+// --output, --compress, --asm-syntax and --part made to agree, once the screen is known.
+void reconcileDataOptions(const Settings& settings, const OptionsGiven& given)
+{
+    if (settings.output == OutputForm::Bsave && (settings.compression || given.part)) {
+        fail(Message::DataOptionsNotForBsave);
+    }
+    if (given.asmSyntax && settings.output != OutputForm::Asm) {
+        fail(Message::AsmSyntaxNotForOutput);
+    }
+    const Compression compression = settings.compressionWritten();
+    if (settings.output == OutputForm::Rom &&
+        (settings.part != ScreenPart::Image || (compression != Compression::Zx0 && compression != Compression::Pletter))) {
+        fail(Message::RomPacking);
+    }
+    const Screen screen = settings.screenWritten();
+    if (!screenHasPart(screen, settings.part)) {
+        fail(Message::PartNotOfScreen, nameOf(settings.part, PARTS), screenNumeral(screen));
+    }
 }
 
 // --screen, /Q and --machine made to agree.
@@ -148,14 +256,21 @@ void applyOption(Settings& settings, bool& qualityGiven, std::string_view argume
 }
 
 // The output name when none is given: the picture's name with its extension, of any length,
-// replaced by the screen's (core/screen_layout.h: SC8 for the SCREEN 8 qualities, SCC for the
-// SCREEN 12 ones), or with one added. Only here does the picture's name need to name a file.
-std::string derivedOutputName(std::string_view inputName, Screen screen)
+// replaced by the output's, or with one added. A BSAVE file takes the screen's (core/screen_layout.h:
+// SC8 for the SCREEN 8 qualities, SCC for the SCREEN 12 ones); the other forms theirs
+// (outputExtension), after the part's suffix where the part is not the image: photo.pal.bin. Only
+// here does the picture's name need to name a file.
+std::string derivedOutputName(std::string_view inputName, const Settings& settings)
 {
     if (!namesAFile(lastComponent(inputName))) {
         fail(Message::BadFilename);
     }
-    return withExtension(inputName, screenFileExtension(screen));
+    if (settings.output == OutputForm::Bsave) {
+        return withExtension(inputName, screenFileExtension(settings.screenWritten()));
+    }
+    const std::string_view suffix = partSuffix(settings.part);
+    const std::string extension(outputExtension(settings.output, settings.compressionWritten(), settings.asmSyntax));
+    return withExtension(inputName, suffix.empty() ? extension : std::string(suffix) + "." + extension);
 }
 
 }  // namespace
@@ -172,8 +287,7 @@ Command parseCommandLine(int argc, const char* const* argv)
 
     Settings& settings = command.settings;
     bool qualityGiven = false;
-    bool machineGiven = false;
-    bool ditherGiven = false;
+    OptionsGiven given;
     std::vector<std::string_view> fileNames;
     bool optionsEnded = false;
     for (int index = 1; index < argc; ++index) {
@@ -181,7 +295,7 @@ Command parseCommandLine(int argc, const char* const* argv)
         if (!optionsEnded && argument == END_OF_OPTIONS) {
             optionsEnded = true;
         } else if (!optionsEnded && argument.starts_with(END_OF_OPTIONS)) {
-            applyLongOption(settings, machineGiven, ditherGiven, argument, [&](std::string_view name) {
+            applyLongOption(settings, given, argument, [&](std::string_view name) {
                 if (index + 1 >= argc) {
                     fail(Message::OptionNeedsValue, name);
                 }
@@ -193,11 +307,12 @@ Command parseCommandLine(int argc, const char* const* argv)
             applyOption(settings, qualityGiven, argument);
         }
     }
-    reconcileScreen(settings, qualityGiven, machineGiven);
+    reconcileScreen(settings, qualityGiven, given.machine);
+    reconcileDataOptions(settings, given);
     // The search is for the eye's picture of /Q7 and SCREEN 5, and their default; every other
     // setting diffuses.
     const bool searches = searchesForTheEye(settings.screenWritten(), settings.quality);
-    if (!ditherGiven && searches) {
+    if (!given.dither && searches) {
         settings.dither = Dither::Search;
     }
     if (settings.dither == Dither::Search && !searches) {
@@ -214,7 +329,7 @@ Command parseCommandLine(int argc, const char* const* argv)
     settings.inputName = fileNames[0];
     // Only now, so that the derived extension follows the final /Q and --screen wherever they stood.
     settings.outputName =
-        fileNames.size() == 2 ? std::string(fileNames[1]) : derivedOutputName(fileNames[0], settings.screenWritten());
+        fileNames.size() == 2 ? std::string(fileNames[1]) : derivedOutputName(fileNames[0], settings);
     return command;
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/command_line.h"
 #include "app/conversion.h"
+#include "app/data_output.h"
 #include "app/open_picture.h"
 #include "core/bsave_header.h"
 #include "core/failure.h"
@@ -17,23 +18,20 @@ namespace {
 
 // Made only now that the whole screen file is in memory, so the output exists for the moment of
 // its writing alone.
-void writeScreenFile(const std::string& outputName, std::span<const std::uint8_t> screenFile)
+void writeOutputFile(const Settings& settings, const OutputBytes& file)
 {
     // /D1's text goes out before the output gets its name: a console that has gone away can stop
     // the run while nothing is written yet, and cannot fail it once the file is there.
     std::fflush(stdout);
     ignoreClosedConsole();
-    const std::unique_ptr<SafeOutputFile> output = SafeOutputFile::create(outputName);
+    const std::unique_ptr<SafeOutputFile> output = SafeOutputFile::create(settings.outputName);
     if (!output) {
         fail(Message::FileWriteError);
     }
-    // Only a file that this program could have written is replaced, a BSAVE file (one of another
-    // program cannot be told from ours), and an empty one, which holds nothing to lose.
-    const std::span<const std::uint8_t> replaced = output->replacedStart();
-    if (!replaced.empty() && replaced[0] != BSAVE_TYPE) {
-        fail(Message::OutputNotScreenFile);
+    if (const std::optional<Message> refusal = refusalToReplace(settings, file, *output)) {
+        fail(*refusal);
     }
-    if (!output->commit(screenFile)) {
+    if (!output->commit(file.bytes)) {
         fail(Message::FileWriteError);
     }
 }
@@ -51,7 +49,7 @@ void convertFile(const Settings& settings)
     // A screen file written to a stream, standard output above all, is exactly the file: the
     // progress goes beside it.
     std::FILE* progress = SafeOutputFile::writesAsAStream(settings.outputName) ? stderr : stdout;
-    writeScreenFile(settings.outputName, convertPicture(settings, picture, progress));
+    writeOutputFile(settings, outputBytes(settings, convertPicture(settings, picture, progress)));
 }
 
 void print(const std::string& line)

@@ -3,6 +3,7 @@
 
 #include "core/screen_layout.h"
 #include "core/qualities.h"
+#include "export/output_form.h"
 #include "resample/scale_plan.h"
 
 #include <cstdint>
@@ -20,12 +21,20 @@ struct Settings {
     Dither dither = Dither::Diffuse;  // --dither
     Machine machine = Machine::Msx1;  // --machine: whose colours SCREEN 2 is made for
     std::uint8_t showProgress = 0;  // /D: progress text only for 1
+    OutputForm output = OutputForm::Bsave;     // --output
+    std::optional<Compression> compression;    // --compress: none for raw, C and asm, ZX0 for a ROM
+    AsmSyntax asmSyntax = AsmSyntax::Pasmo;    // --asm-syntax
+    ScreenPart part = ScreenPart::Image;       // --part
     std::string inputName;
     std::string outputName;
 
     Fitting fitting() const { return Fitting{mode, aspectX, aspectY, screenLinesOf(screenWritten())}; }
     // --screen, or the screen of the quality; the command line has made the two agree.
     Screen screenWritten() const { return screen.value_or(screenOfQuality(quality)); }
+    Compression compressionWritten() const
+    {
+        return compression.value_or(output == OutputForm::Rom ? Compression::Zx0 : Compression::None);
+    }
 };
 
 }  // namespace kavrilo

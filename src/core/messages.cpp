@@ -31,6 +31,17 @@ std::string_view messageText(Message message)
     case Message::BadScreen: return "--screen is 2, 4, 5, 8, 10, 11 or 12.";
     case Message::BadDither: return "--dither is diffuse, none or search.";
     case Message::BadMachine: return "--machine is msx1 or msx2.";
+    case Message::BadOutput: return "--output is bsave, raw, c, asm or rom.";
+    case Message::BadCompress: return "--compress is zx0, zx0-classic, pletter or none.";
+    case Message::BadAsmSyntax: return "--asm-syntax is pasmo or sdasz80.";
+    case Message::BadPart: return "--part is image, palette, patterns, names or colours.";
+    case Message::DataOptionsNotForBsave: return "--compress and --part are taken only with --output raw, c, asm or rom.";
+    case Message::AsmSyntaxNotForOutput: return "--asm-syntax is taken only with --output asm.";
+    case Message::RomPacking: return "--output rom holds the whole image, packed with zx0 or pletter.";
+    case Message::PartNotOfScreen: return "is not a part of";
+    case Message::OutputNotOurSource: return "Output file exists and is not a source file of kavrilo.";
+    case Message::OutputNotSameRaw: return "Output file exists and is not a raw output of the same screen.";
+    case Message::OutputNotOurCartridge: return "Output file exists and is not a cartridge of kavrilo.";
     case Message::MachineNotForScreen: return "--machine is taken only with --screen 2.";
     case Message::QualityOfOtherScreen: return ": it is a quality of the other screen.";
     case Message::QualityNotForScreen: return ", whose encoder is its own: only /Q7 to /Q9 are taken, and change nothing.";
@@ -77,6 +88,14 @@ std::string converterLine(const Failure& failure)
     case Message::BadScreen: return "Bad screen '" + failure.subject() + "': " + std::string(messageText(failure.message()));
     case Message::BadDither: return "Bad dither '" + failure.subject() + "': " + std::string(messageText(failure.message()));
     case Message::BadMachine: return "Bad machine '" + failure.subject() + "': " + std::string(messageText(failure.message()));
+    case Message::BadOutput: return "Bad output '" + failure.subject() + "': " + std::string(messageText(failure.message()));
+    case Message::BadCompress:
+        return "Bad compression '" + failure.subject() + "': " + std::string(messageText(failure.message()));
+    case Message::BadAsmSyntax: return "Bad syntax '" + failure.subject() + "': " + std::string(messageText(failure.message()));
+    case Message::BadPart: return "Bad part '" + failure.subject() + "': " + std::string(messageText(failure.message()));
+    case Message::PartNotOfScreen:
+        return "--part " + failure.subject() + " " + std::string(messageText(failure.message())) + " SCREEN " +
+               failure.detail() + ".";
     case Message::QualityOfOtherScreen:
     case Message::QualityNotForScreen:
         return failure.detail() + " is refused with " + failure.subject() + std::string(messageText(failure.message()));
@@ -166,6 +185,19 @@ std::string helpText(std::string_view programName)
            "              error diffusion off or on (default on) in /Q7, /Q8 and\n"
            "              SCREEN 2, 4, 5, 10 and 11; search (default of /Q7 and\n"
            "              SCREEN 5): each pixel searched for the picture the eye sees\n"
+           "Output for programs:\n"
+           "  --output bsave|raw|c|asm|rom\n"
+           "              the BSAVE screen file (default); one part of the screen as\n"
+           "              raw bytes, a C array or assembler source; or a cartridge that\n"
+           "              shows the picture when the machine starts\n"
+           "  --compress zx0|zx0-classic|pletter|none\n"
+           "              packs raw, c and asm (default none) and rom (default zx0)\n"
+           "  --part image|palette|patterns|names|colours\n"
+           "              the part of raw, c and asm (default image): video memory from\n"
+           "              address 0, the palette (SCREEN 2, 4, 5, 10, 11) or the tables\n"
+           "              of SCREEN 2 and 4\n"
+           "  --asm-syntax pasmo|sdasz80\n"
+           "              the assembler of --output asm (default pasmo)\n"
            "Other:\n"
            "  /D1         show the progress of the conversion\n"
            "  --          end of the options: every later word is a file name\n"
@@ -174,8 +206,10 @@ std::string helpText(std::string_view programName)
            "\n"
            "OUTPUT defaults to PICTURE with its extension replaced by the screen's, or\n"
            "with it added: SC8 (/Q1-/Q3, /Q7), SCC (/Q4-/Q6, /Q8, /Q9), SC5, SCA\n"
-           "(SCREEN 10) or SCB (SCREEN 11). An existing file that begins like a picture\n"
-           "is never written over.\n"
+           "(SCREEN 10) or SCB (SCREEN 11); for programs bin, zx0 or plet5 (raw), c, asm\n"
+           "(pasmo) or s (sdasz80), rom, after pal, pat, nam or col for a part\n"
+           "(photo.pal.bin). An existing file is replaced only when it is empty or of\n"
+           "the output's form: a BSAVE file, or kavrilo's own source, raw data or ROM.\n"
            "\n"
            "Examples:\n"
            "  " + name + " photo.jpg                  photo.SC8, one to one, 256 colours\n"
@@ -184,6 +218,10 @@ std::string helpText(std::string_view programName)
            "  " + name + " /M2 /Q9 logo.png logo.scc  stretched, for flat colours\n"
            "  " + name + " /M3 --screen 5 photo.jpg   SCREEN 5 in the photo's own colours\n"
            "  " + name + " /M3 -- --odd-name.png      after --, a name is never an option\n"
+           "  " + name + " /M3 --screen 5 --output asm --compress zx0 photo.jpg\n"
+           "                   photo.asm: packed for pasmo, for the unpacker of\n"
+           "                   src/pack/z80/zx0_unpack.asm (HL the data, DE the address)\n"
+           "  " + name + " /M3 /Q8 --output rom photo.jpg  photo.rom, a cartridge\n"
            "On the MSX: SCREEN 8: COLOR ,,0: BLOAD \"PHOTO.SC8\",S (SCREEN 12 for .SCC,\n"
            "SCREEN 2 for .SC2 on every MSX); a file with a palette (.SC4, .SC5, .SCA,\n"
            ".SCB) also needs \": COLOR=RESTORE\" after the BLOAD. COLOR ,,0 makes the\n"

@@ -32,6 +32,17 @@ enum class Message {
     BadScreen,             // the value is its subject
     BadDither,             // the value is its subject
     BadMachine,            // the value is its subject
+    BadOutput,             // the value is its subject
+    BadCompress,           // the value is its subject
+    BadAsmSyntax,          // the value is its subject
+    BadPart,               // the value is its subject
+    DataOptionsNotForBsave,
+    AsmSyntaxNotForOutput,
+    RomPacking,
+    PartNotOfScreen,       // the part is its subject, the screen the detail
+    OutputNotOurSource,
+    OutputNotSameRaw,
+    OutputNotOurCartridge,
     MachineNotForScreen,
     QualityOfOtherScreen,  // the screen asked for is the subject, the /Q the detail
     QualityNotForScreen,   // likewise

@@ -251,6 +251,7 @@ std::unique_ptr<SafeOutputFile> SafeOutputFile::create(const std::string& target
             return nullptr;
         }
         output->startSize_ = *startSize;
+        output->replacedSize_ = existing.st_size;
         output->replacesFile_ = true;
         output->mode_ = existing.st_mode & 07777;
         output->owner_ = existing.st_uid;
@@ -278,6 +279,24 @@ std::unique_ptr<SafeOutputFile> SafeOutputFile::create(const std::string& target
         output->descriptor_ = writable.release();
     }
     return output;
+}
+
+std::optional<std::vector<std::uint8_t>> SafeOutputFile::replacedBytes(std::size_t limit) const
+{
+    if (!replacesFile_ || startSize_ == 0) {
+        return std::vector<std::uint8_t>{};
+    }
+    if (static_cast<std::uint64_t>(replacedSize_) > limit) {
+        return std::nullopt;
+    }
+    // One byte more than its size, so that a file grown since it was looked at is not taken whole.
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(replacedSize_) + 1);
+    const std::optional<std::size_t> size = readStart(directory_, name_, bytes);
+    if (!size || *size > limit) {
+        return std::nullopt;
+    }
+    bytes.resize(*size);
+    return bytes;
 }
 
 bool SafeOutputFile::writesAsAStream(const std::string& targetPath)

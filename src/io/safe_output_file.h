@@ -25,8 +25,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 #include <sys/types.h>
 
 namespace kavrilo {
@@ -61,6 +63,10 @@ public:
     // over; empty when there is none (a descriptor, a device), or it is empty.
     std::span<const std::uint8_t> replacedStart() const { return std::span(start_).first(startSize_); }
 
+    // The whole regular file that commit would replace, when it holds at most `limit` bytes; none
+    // when it is longer or cannot be read, empty when there is none.
+    std::optional<std::vector<std::uint8_t>> replacedBytes(std::size_t limit) const;
+
     // Writes the whole file and gives it its name; false on any failure, the temporary file then
     // removed and the target as it was (unless it is written in place).
     [[nodiscard]] bool commit(std::span<const std::uint8_t> bytes);
@@ -87,6 +93,7 @@ private:
     gid_t group_ = 0;
     std::array<std::uint8_t, START_BYTES> start_{};
     std::size_t startSize_ = 0;
+    off_t replacedSize_ = 0;
 };
 
 }  // namespace kavrilo

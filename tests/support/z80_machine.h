@@ -43,4 +43,15 @@ bool fitsFlat(const Z80Routine& routine, std::size_t streamSize, std::size_t dat
 Z80Outcome runZ80Unpacker(const Z80Routine& routine, std::span<const std::uint8_t> stream, std::size_t dataSize,
                           Z80Memory memory);
 
+// The video memory form of an unpacker (src/pack/z80/vram_output.asm), assembled at 0x8000 with
+// its buffer at 0xC000: the stream just below the routine, DE = video address 0, and a VDP on
+// ports 0x98 and 0x99 as the V9938 takes them: an address in two bytes (the second's bit 6 set
+// for writing, its bit 7 set for a register instead), bits 16 to 14 from R#14, a read that
+// fetches ahead. Its address counter counts 14 bits and never carries into R#14, so that an
+// unpacker that passes a 16 KB boundary without setting R#14 writes to the wrong place. data is
+// the first dataSize bytes of video memory; touchedOnlyItsOwn says that no memory below the
+// buffer changed and that R#14 was written only where `writesRegister14`.
+Z80Outcome runZ80VramUnpacker(const Z80Routine& routine, std::span<const std::uint8_t> stream, std::size_t dataSize,
+                              bool writesRegister14);
+
 }  // namespace kavrilo

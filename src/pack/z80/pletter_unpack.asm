@@ -3,6 +3,10 @@
 ; with DE just past the data. Changes AF, BC, DE, HL and BC'. Needs no memory of its own but a
 ; few bytes of stack.
 ;
+; Include it where it is to lie, after UNPACK_TO_VRAM equ 0 for data in memory, or 1 or 2 for data
+; in video memory (vram_output.asm, which is then included too, and says what more it needs): DE
+; is then a video memory address.
+;
 ; A holds the bits of the stream (get_bit.asm). B' holds the mode's far offset bits as a
 ; marker: 1 shifted left 8 - mode times, so that reading a bit into it for each of the mode's bits
 ; shifts the marker out into the carry with the last one; 0 in mode 1, which has none. Labels that
@@ -10,9 +14,10 @@
 ; data written; both kinds write only the data. A test keeps the stream, the data and the routine
 ; in three memories by them, so that data of 64 KB can be unpacked.
 
-        org     $FF00
-
 unpack:
+    IF UNPACK_TO_VRAM
+        call    vram_start
+    ENDIF
         ld      a,$80           ; no bits left
         ld      bc,0
         call    get_bit
@@ -36,7 +41,12 @@ mode_set:
         exx
 literal:
 stream_literal:
+    IF UNPACK_TO_VRAM
+        ld      bc,1
+        call    vram_literal
+    ELSE
         ldi                     ; the first byte, then every literal
+    ENDIF
 next:
         call    get_bit
         jr      nc,literal
@@ -77,7 +87,11 @@ copy:
         sbc     hl,bc           ; HL = DE - offset
         pop     bc
 output_copy:
+    IF UNPACK_TO_VRAM
+        call    vram_copy
+    ELSE
         ldir
+    ENDIF
         pop     hl
         jr      next
 

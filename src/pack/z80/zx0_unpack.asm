@@ -2,20 +2,29 @@
 ; Call with HL = the stream, DE = where the data goes; returns with DE just past the data.
 ; Changes AF, BC, DE, HL, IX and AF'. Needs no memory of its own but a few bytes of stack.
 ;
+; Include it where it is to lie, after UNPACK_TO_VRAM equ 0 for data in memory, or 1 or 2 for data
+; in video memory (vram_output.asm, which is then included too, and says what more it needs): DE
+; is then a video memory address.
+;
 ; A holds the bits of the stream (get_bit.asm), IX the last offset. Labels that begin with
 ; stream_ mark the instructions that read the stream, output_ the one that reads the data
 ; written; both kinds write only the data. A test keeps the stream, the data and the routine in
 ; three memories by them, so that data of 64 KB can be unpacked.
 
-        org     $FF00
-
 unpack:
+    IF UNPACK_TO_VRAM
+        call    vram_start
+    ENDIF
         ld      ix,1            ; the first last offset
         ld      a,$80           ; no bits left
 literal:
         call    elias           ; BC = length
 stream_literal:
+    IF UNPACK_TO_VRAM
+        call    vram_literal
+    ELSE
         ldir
+    ENDIF
         call    get_bit
         jr      c,new_offset
         call    elias           ; a copy from the last offset, right after a literal
@@ -30,7 +39,11 @@ copy:
         sbc     hl,bc           ; HL = DE - offset
         pop     bc
 output_copy:
+    IF UNPACK_TO_VRAM
+        call    vram_copy
+    ELSE
         ldir
+    ENDIF
         pop     hl
         call    get_bit
         jr      nc,literal

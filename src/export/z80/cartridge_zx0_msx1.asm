@@ -1,0 +1,5 @@
+; The cartridge with the ZX0 unpacker, for SCREEN 2, the MSX's 16 KB of video memory.
+UNPACK_TO_VRAM equ 1
+        include "cartridge.asm"
+        include "zx0_unpack.asm"
+        include "vram_output.asm"

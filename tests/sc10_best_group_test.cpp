@@ -3,6 +3,8 @@
 // its bytes as the previewer decodes them.
 #include "encode/search/sc10_best_group.h"
 
+#include "perception/colour_space.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,23 +22,23 @@ struct Case {
     PictureColours palette;
 };
 
-std::int64_t bruteForceError(GroupCost cost, const Case& test)
+int bruteForceError(const Case& test)
 {
-    std::array<std::int64_t, YJK_GROUP_PIXELS> nearest{};
+    std::array<int, YJK_GROUP_PIXELS> nearest{};
     for (std::size_t i = 0; i < YJK_GROUP_PIXELS; ++i) {
-        nearest[i] = std::numeric_limits<std::int64_t>::max();
+        nearest[i] = std::numeric_limits<int>::max();
         for (const Colour colour : test.palette) {
-            nearest[i] = std::min(nearest[i], pixelCost(cost, colour, test.targets[i]));
+            nearest[i] = std::min(nearest[i], squaredError(colour, test.targets[i]));
         }
     }
-    std::int64_t best = std::numeric_limits<std::int64_t>::max();
+    int best = std::numeric_limits<int>::max();
     for (int j = -32; j <= 31; ++j) {
         for (int k = -32; k <= 31; ++k) {
-            std::int64_t sum = 0;
+            int sum = 0;
             for (std::size_t i = 0; i < YJK_GROUP_PIXELS && sum < best; ++i) {
-                std::int64_t pixel = nearest[i];
+                int pixel = nearest[i];
                 for (int y = 0; y < 32; y += YAE_Y_STEP) {
-                    pixel = std::min(pixel, pixelCost(cost, yjkColour(y, j, k), test.targets[i]));
+                    pixel = std::min(pixel, squaredError(yjkColour(y, j, k), test.targets[i]));
                 }
                 sum += pixel;
             }
@@ -47,14 +49,14 @@ std::int64_t bruteForceError(GroupCost cost, const Case& test)
 }
 
 // The error of the choice's bytes, decoded with colour 0 black and the picture's colours after it.
-std::int64_t decodedError(GroupCost cost, const Sc10Choice& choice, const Case& test)
+int decodedError(const Sc10Choice& choice, const Case& test)
 {
     PaletteColours palette{};
     std::copy(test.palette.begin(), test.palette.end(), palette.begin() + 1);
     const GroupColours shown = sc10GroupColours(packSc10Group(choice.group), palette);
-    std::int64_t sum = 0;
+    int sum = 0;
     for (std::size_t i = 0; i < YJK_GROUP_PIXELS; ++i) {
-        sum += pixelCost(cost, shown[i], test.targets[i]);
+        sum += squaredError(shown[i], test.targets[i]);
     }
     return sum;
 }
@@ -100,39 +102,27 @@ std::string described(const Case& test)
     return text;
 }
 
-// Under either cost, the palette's pixels judged by the same cost as the YJK ones.
-class EveryCost : public testing::TestWithParam<GroupCost> {};
-
-INSTANTIATE_TEST_SUITE_P(Costs, EveryCost, testing::Values(GroupCost::Samples, GroupCost::Eye),
-                         [](const testing::TestParamInfo<GroupCost>& run) {
-                             return run.param == GroupCost::Eye ? "Eye" : "Samples";
-                         });
-
-TEST_P(EveryCost, EqualsTheBruteForceOverEveryChromaAndPaletteChoice)
+TEST(BestSc10Group, EqualsTheBruteForceOverEveryChromaAndPaletteChoice)
 {
-    const GroupCost cost = GetParam();
     for (const Case& test : cases()) {
         SCOPED_TRACE(described(test));
-        const FoundGroup alone =
-            *searchGroup(test.targets, YAE_Y_STEP, std::numeric_limits<std::int64_t>::max(), SearchReach::Exact, cost);
-        const Sc10Choice choice = bestSc10Group(test.targets, test.palette, alone, SearchReach::Exact, PaletteSets::All, cost);
-        ASSERT_EQ(choice.error, bruteForceError(cost, test));
-        ASSERT_EQ(decodedError(cost, choice, test), choice.error);
+        const FoundGroup alone = *searchGroup(test.targets, YAE_Y_STEP, std::numeric_limits<int>::max(), SearchReach::Exact);
+        const Sc10Choice choice = bestSc10Group(test.targets, test.palette, alone, SearchReach::Exact, PaletteSets::All);
+        ASSERT_EQ(choice.error, bruteForceError(test));
+        ASSERT_EQ(decodedError(choice, test), choice.error);
     }
 }
 
 // The diffusion's quicker form: the error it reports is the one its bytes show, and never more
 // than YJK alone.
-TEST_P(EveryCost, TheQuickFormIsWhatItsBytesShowAndNoWorseThanYjkAlone)
+TEST(BestSc10Group, TheQuickFormIsWhatItsBytesShowAndNoWorseThanYjkAlone)
 {
-    const GroupCost cost = GetParam();
     for (const Case& test : cases()) {
         SCOPED_TRACE(described(test));
-        const FoundGroup alone =
-            *searchGroup(test.targets, YAE_Y_STEP, std::numeric_limits<std::int64_t>::max(), SearchReach::Local, cost);
-        const Sc10Choice choice = bestSc10Group(test.targets, test.palette, alone, SearchReach::Local, PaletteSets::Better, cost);
+        const FoundGroup alone = *searchGroup(test.targets, YAE_Y_STEP, std::numeric_limits<int>::max(), SearchReach::Local);
+        const Sc10Choice choice = bestSc10Group(test.targets, test.palette, alone, SearchReach::Local, PaletteSets::Better);
         ASSERT_LE(choice.error, alone.error);
-        ASSERT_EQ(decodedError(cost, choice, test), choice.error);
+        ASSERT_EQ(decodedError(choice, test), choice.error);
     }
 }
 

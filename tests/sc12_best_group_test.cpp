@@ -5,13 +5,11 @@
 #include "encode/search/sc12_best_group.h"
 
 #include "encode/line/sc12_best_line.h"
-#include "perception/colour_space.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -24,12 +22,17 @@ using namespace kavrilo;
 
 namespace {
 
-constexpr std::int64_t NO_BOUND = std::numeric_limits<std::int64_t>::max();
-constexpr std::array<GroupCost, 2> COSTS = {GroupCost::Samples, GroupCost::Eye};
+int squaredError(Colour shown, Colour target)
+{
+    const int red = shown.red - target.red;
+    const int green = shown.green - target.green;
+    const int blue = shown.blue - target.blue;
+    return red * red + green * green + blue * blue;
+}
 
 // The error of a (J, K) pair with each pixel's best Y of the multiples of yStep; stops once it
 // reaches stopAt.
-std::int64_t pairError(GroupCost cost, std::span<const Colour> targets, int j, int k, std::int64_t stopAt, int yStep = 1)
+int pairError(std::span<const Colour> targets, int j, int k, int stopAt, int yStep = 1)
 {
     // Every colour of every pair, worked out once.
     static const std::vector<std::array<Colour, 32>> colours = [] {
@@ -42,35 +45,35 @@ std::int64_t pairError(GroupCost cost, std::span<const Colour> targets, int j, i
         return all;
     }();
     const std::array<Colour, 32>& shown = colours[(j + 32) * 64 + k + 32];
-    std::int64_t sum = 0;
+    int sum = 0;
     for (std::size_t i = 0; i < targets.size() && sum < stopAt; ++i) {
-        std::int64_t least = NO_BOUND;
+        int least = std::numeric_limits<int>::max();
         for (int y = 0; y < 32; y += yStep) {
-            least = std::min(least, pixelCost(cost, shown[y], targets[i]));
+            least = std::min(least, squaredError(shown[y], targets[i]));
         }
         sum += least;
     }
     return sum;
 }
 
-std::int64_t bruteForceLeastError(GroupCost cost, std::span<const Colour> targets, int yStep = 1)
+int bruteForceLeastError(std::span<const Colour> targets, int yStep = 1)
 {
-    std::int64_t best = NO_BOUND;
+    int best = std::numeric_limits<int>::max();
     for (int j = -32; j <= 31; ++j) {
         for (int k = -32; k <= 31; ++k) {
-            best = std::min(best, pairError(cost, targets, j, k, best, yStep));
+            best = std::min(best, pairError(targets, j, k, best, yStep));
         }
     }
     return best;
 }
 
 // The error of the group as its four bytes show.
-std::int64_t shownError(GroupCost cost, const Sc12Group& group, const GroupColours& targets)
+int shownError(const Sc12Group& group, const GroupColours& targets)
 {
     const std::array<Colour, YJK_GROUP_PIXELS> shown = sc12GroupColours(packSc12Group(group));
-    std::int64_t sum = 0;
+    int sum = 0;
     for (std::size_t i = 0; i < YJK_GROUP_PIXELS; ++i) {
-        sum += pixelCost(cost, shown[i], targets[i]);
+        sum += squaredError(shown[i], targets[i]);
     }
     return sum;
 }
@@ -144,39 +147,30 @@ std::vector<GroupSet> groupSets()
     return {any, near, extremes, greys, flat};
 }
 
-// Under either cost: the bounds of the eye's are other bounds, and must hold as these do.
-class EveryCost : public testing::TestWithParam<GroupCost> {};
-
-INSTANTIATE_TEST_SUITE_P(Costs, EveryCost, testing::ValuesIn(COSTS), [](const testing::TestParamInfo<GroupCost>& run) {
-    return run.param == GroupCost::Eye ? "Eye" : "Samples";
-});
-
-TEST_P(EveryCost, BestGroupEqualsTheBruteForceOnEveryKindOfGroup)
+TEST(BestGroup, EqualsTheBruteForceOnEveryKindOfGroup)
 {
     for (const GroupSet& set : groupSets()) {
         SCOPED_TRACE(set.name);
         for (const GroupColours& targets : set.groups) {
-            ASSERT_EQ(shownError(GetParam(), bestGroup(targets, GetParam()), targets),
-                      bruteForceLeastError(GetParam(), targets))
-                << described(targets);
+            ASSERT_EQ(shownError(bestGroup(targets), targets), bruteForceLeastError(targets)) << described(targets);
         }
     }
 }
 
 // The end of the descent: none of the eight neighbouring pairs, each pixel with its best Y, does
 // better than the pair found, and its Ys are the best for that pair.
-TEST_P(EveryCost, LocallyBestGroupHasNoBetterNeighbouringPair)
+TEST(LocallyBestGroup, NoNeighbouringPairIsBetter)
 {
-    const GroupCost cost = GetParam();
     for (const GroupSet& set : groupSets()) {
         SCOPED_TRACE(set.name);
         for (const GroupColours& targets : set.groups) {
-            const Sc12Group group = locallyBestGroup(targets, cost);
-            const std::int64_t error = shownError(cost, group, targets);
-            ASSERT_EQ(error, pairError(cost, targets, group.j, group.k, NO_BOUND)) << described(targets);
+            const Sc12Group group = locallyBestGroup(targets);
+            const int error = shownError(group, targets);
+            ASSERT_EQ(error, pairError(targets, group.j, group.k, std::numeric_limits<int>::max()))
+                << described(targets);
             for (int j = std::max(-32, group.j - 1); j <= std::min(31, group.j + 1); ++j) {
                 for (int k = std::max(-32, group.k - 1); k <= std::min(31, group.k + 1); ++k) {
-                    ASSERT_GE(pairError(cost, targets, j, k, NO_BOUND), error)
+                    ASSERT_GE(pairError(targets, j, k, std::numeric_limits<int>::max()), error)
                         << described(targets) << " at J " << j << ", K " << k;
                 }
             }
@@ -186,9 +180,8 @@ TEST_P(EveryCost, LocallyBestGroupHasNoBetterNeighbouringPair)
 
 // Every fifth group of each kind, for each count of pixels and each Y step: the optimum, its Ys
 // multiples of the step, and nothing found below a bound at the optimum.
-TEST_P(EveryCost, SearchGroupEqualsTheBruteForceForFewerPixelsEvenYAndABound)
+TEST(SearchGroup, EqualsTheBruteForceForFewerPixelsEvenYAndABound)
 {
-    const GroupCost cost = GetParam();
     for (const GroupSet& set : groupSets()) {
         SCOPED_TRACE(set.name);
         for (std::size_t n = 0; n < set.groups.size(); n += 5) {
@@ -197,95 +190,22 @@ TEST_P(EveryCost, SearchGroupEqualsTheBruteForceForFewerPixelsEvenYAndABound)
                 for (const int yStep : {1, 2}) {
                     SCOPED_TRACE(testing::Message() << described(group) << ", " << count << " pixels, Y step " << yStep);
                     const std::span<const Colour> targets = std::span(group).first(count);
-                    const std::int64_t optimum = bruteForceLeastError(cost, targets, yStep);
-                    const std::optional<FoundGroup> found = searchGroup(targets, yStep, NO_BOUND, SearchReach::Exact, cost);
+                    const int optimum = bruteForceLeastError(targets, yStep);
+                    const std::optional<FoundGroup> found =
+                        searchGroup(targets, yStep, std::numeric_limits<int>::max(), SearchReach::Exact);
                     ASSERT_TRUE(found);
                     ASSERT_EQ(found->error, optimum);
-                    std::int64_t shown = 0;
+                    int shown = 0;
                     for (std::size_t i = 0; i < count; ++i) {
                         ASSERT_EQ(found->group.y[i] % yStep, 0);
-                        shown += pixelCost(cost, yjkColour(found->group.y[i], found->group.j, found->group.k), targets[i]);
+                        shown += squaredError(yjkColour(found->group.y[i], found->group.j, found->group.k), targets[i]);
                     }
                     ASSERT_EQ(shown, optimum);
-                    ASSERT_FALSE(searchGroup(targets, yStep, optimum, SearchReach::Exact, cost));
-                    const std::optional<FoundGroup> belowBound =
-                        searchGroup(targets, yStep, optimum + 1, SearchReach::Exact, cost);
+                    ASSERT_FALSE(searchGroup(targets, yStep, optimum, SearchReach::Exact));
+                    const std::optional<FoundGroup> belowBound = searchGroup(targets, yStep, optimum + 1, SearchReach::Exact);
                     ASSERT_TRUE(belowBound);
                     ASSERT_EQ(belowBound->error, optimum);
                 }
-            }
-        }
-    }
-}
-
-// Flat greys of every level, as /Q9 (every Y) and SCREEN 10 and 11 (even Y) show them: neutral to
-// the eye, a mean C* of at most 2. Under the squared samples the blue of 5Y / 4 tints them by
-// 2.3 and 3.2 (grey 34 as (32, 32, 41), C* 6.5).
-TEST(BestGroup, FlatGreysStayGreyUnderTheEyesCost)
-{
-    for (const int yStep : {1, 2}) {
-        SCOPED_TRACE(testing::Message() << "Y step " << yStep);
-        double chroma = 0;
-        for (int level = 0; level < 256; ++level) {
-            GroupColours targets;
-            const auto sample = static_cast<std::uint8_t>(level);
-            targets.fill({sample, sample, sample});
-            const FoundGroup found = *searchGroup(targets, yStep, NO_BOUND, SearchReach::Exact, GroupCost::Eye);
-            for (std::size_t i = 0; i < YJK_GROUP_PIXELS; ++i) {
-                const Colour shown = yjkColour(found.group.y[i], found.group.j, found.group.k);
-                const Lab lab = labOfLinear(linearLight(shown.red), linearLight(shown.green), linearLight(shown.blue));
-                chroma += std::hypot(lab.a, lab.b) / (256.0 * YJK_GROUP_PIXELS);
-            }
-        }
-        EXPECT_LE(chroma, 2.0);
-    }
-}
-
-// The eye's cost is CIELAB's squared distance, a* and b* weighed by EYE_CHROMA_WEIGHT, for the
-// small differences that a search weighs (EyeCost::SCALE to one), for colours across the cube and steps
-// along every channel.
-TEST(EyeCost, IsCielabsSquaredDistanceNearTheTarget)
-{
-    const auto labOf = [](Colour colour) {
-        return labOfLinear(linearLight(colour.red), linearLight(colour.green), linearLight(colour.blue));
-    };
-    for (const Colour target : {Colour{34, 34, 34}, Colour{128, 128, 128}, Colour{230, 230, 230}, Colour{200, 40, 30},
-                                Colour{20, 60, 200}, Colour{90, 200, 120}}) {
-        for (const std::array<int, 3> step : {std::array{2, 0, 0}, std::array{0, 2, 0}, std::array{0, 0, 2},
-                                              std::array{2, 2, 2}, std::array{-2, 2, 0}, std::array{1, 1, -2}}) {
-            const Colour shown{static_cast<std::uint8_t>(target.red + step[0]), static_cast<std::uint8_t>(target.green + step[1]),
-                               static_cast<std::uint8_t>(target.blue + step[2])};
-            const Lab seen = labOf(shown);
-            const Lab wanted = labOf(target);
-            const double cielab = (seen.lightness - wanted.lightness) * (seen.lightness - wanted.lightness) +
-                                  EYE_CHROMA_WEIGHT * ((seen.a - wanted.a) * (seen.a - wanted.a) + (seen.b - wanted.b) * (seen.b - wanted.b));
-            EXPECT_NEAR(static_cast<double>(EyeCost(target)(shown)) / EyeCost::SCALE, cielab, 0.1 * cielab + 0.01)
-                << int{target.red} << ", " << int{target.green} << ", " << int{target.blue} << " + " << step[0] << ", "
-                << step[1] << ", " << step[2];
-        }
-    }
-}
-
-// The searches' bounds need the eye's cost never below 0: M positive semi-definite (its six
-// principal minors at least 0) at every target with a channel near 0, where that channel weighs
-// nearly nothing and the fixed point's rounding could tip M.
-TEST(EyeCost, StaysPositiveSemiDefiniteWhereAChannelIsNearBlack)
-{
-    for (int red = 0; red < 256; ++red) {
-        for (int green = 0; green < 256; ++green) {
-            for (int blue = 0; blue < 256; ++blue) {
-                if (std::min({red, green, blue}) > 2) {
-                    continue;
-                }
-                const EyeCost eye(Colour{static_cast<std::uint8_t>(red), static_cast<std::uint8_t>(green),
-                                         static_cast<std::uint8_t>(blue)});
-                const auto m = [&](int row, int column) { return eye.weight(row, column); };
-                const auto minor = [&](int p, int q) { return m(p, p) * m(q, q) - m(p, q) * m(p, q); };
-                const double determinant = m(0, 0) * minor(1, 2) - m(0, 1) * (m(0, 1) * m(2, 2) - m(1, 2) * m(0, 2)) +
-                                           m(0, 2) * (m(0, 1) * m(1, 2) - m(1, 1) * m(0, 2));
-                ASSERT_TRUE(m(0, 0) >= 0 && m(1, 1) >= 0 && m(2, 2) >= 0 && minor(0, 1) >= 0 && minor(0, 2) >= 0 &&
-                            minor(1, 2) >= 0 && determinant >= 0)
-                    << red << ", " << green << ", " << blue;
             }
         }
     }
@@ -301,8 +221,8 @@ TEST(EncodeSc12BestGroup, WritesWholeGroupsPaddedWithBlack)
 
     const GroupColours first = {colours[0], colours[1], colours[2], colours[3]};
     const GroupColours padded = {colours[4], colours[5], colours[6], Colour{}};
-    const Sc12GroupBytes expectedFirst = packSc12Group(bestGroup(first, GroupCost::Eye));
-    const Sc12GroupBytes expectedPadded = packSc12Group(bestGroup(padded, GroupCost::Eye));
+    const Sc12GroupBytes expectedFirst = packSc12Group(bestGroup(first));
+    const Sc12GroupBytes expectedPadded = packSc12Group(bestGroup(padded));
     for (std::size_t i = 0; i < YJK_GROUP_PIXELS; ++i) {
         EXPECT_EQ(line[i], expectedFirst[i]) << i;
         EXPECT_EQ(line[4 + i], expectedPadded[i]) << 4 + i;

@@ -9,7 +9,7 @@ namespace kavrilo {
 void encodeSc12BestGroup(std::span<const Colour> colours, OutputLine& line)
 {
     for (std::uint16_t x = 0; x < colours.size(); x += YJK_GROUP_PIXELS) {
-        storeGroup(bestGroup(groupAt(colours, x), GroupCost::Eye), line, x);
+        storeGroup(bestGroup(groupAt(colours, x)), line, x);
     }
 }
 

@@ -1,4 +1,5 @@
-// Writes a large uncompressed bottom-up BMP for the benchmark: make_bench_bmp WIDTH HEIGHT BITS FILE.
+// Writes a large uncompressed bottom-up BMP for the benchmark: make_bench_bmp WIDTH HEIGHT BITS FILE,
+// BITS 1, 2, 4, 8, 16, 24 or 32.
 // The picture is a smooth colour field with a little noise on top, so that neighbouring pixels
 // differ as they do in a dithered photograph and no cache of recent colours can do the work.
 // Written one row at a time: the generator itself needs no memory for the picture.
@@ -48,12 +49,12 @@ int main(int argc, char** argv)
     const auto width = static_cast<std::uint32_t>(std::strtoul(argv[1], nullptr, 10));
     const auto height = static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 10));
     const auto bits = static_cast<std::uint32_t>(std::strtoul(argv[3], nullptr, 10));
-    if (width == 0 || height == 0 || (bits != 1 && bits != 4 && bits != 8 && bits != 24)) {
+    if (width == 0 || height == 0 || (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)) {
         std::fprintf(stderr, "make_bench_bmp: bad size or bit count\n");
         return 2;
     }
     const std::uint32_t stride = ((width * bits + 31) >> 3) & ~3U;
-    const std::uint32_t paletteEntries = bits == 24 ? 0 : 1U << bits;
+    const std::uint32_t paletteEntries = bits > 8 ? 0 : 1U << bits;
     const std::uint32_t dataOffset = 54 + 4 * paletteEntries;
 
     std::vector<std::uint8_t> header(dataOffset, 0);
@@ -88,10 +89,18 @@ int main(int argc, char** argv)
         std::fill(row.begin(), row.end(), 0);
         for (std::uint32_t x = 0; x < width; ++x) {
             const std::uint32_t random = nextNoise(noise);
-            if (bits == 24) {
-                row[3 * x] = level(x + y, width + height, random);
-                row[3 * x + 1] = level(y, height, random >> 5);
-                row[3 * x + 2] = level(x, width, random >> 10);
+            const std::uint8_t blue = level(x + y, width + height, random);
+            const std::uint8_t green = level(y, height, random >> 5);
+            const std::uint8_t red = level(x, width, random >> 10);
+            if (bits == 16) {  // five bits a channel, red highest
+                put16(row, 2 * std::size_t{x}, (red >> 3) << 10 | (green >> 3) << 5 | blue >> 3);
+                continue;
+            }
+            if (bits == 24 || bits == 32) {  // blue, green, red, and for 32 bits a byte left unused
+                const std::size_t at = std::size_t{x} * bits / 8;
+                row[at] = blue;
+                row[at + 1] = green;
+                row[at + 2] = red;
                 continue;
             }
             const std::uint32_t index = (level(x, width, random) + level(y, height, random >> 5)) % paletteEntries;

@@ -1,5 +1,6 @@
 #include "app/conversion.h"
 
+#include "app/band_reading.h"
 #include "core/messages.h"
 #include "core/qualities.h"
 #include "encode/line/encode_line.h"
@@ -15,11 +16,13 @@
 
 namespace kavrilo {
 
-Conversion::Conversion(const Settings& settings, const Picture& picture, const ScalePlan& plan, std::FILE* progress)
+Conversion::Conversion(const Settings& settings, const Picture& picture, const ScalePlan& plan, std::FILE* progress,
+                       unsigned readingThreads)
     : settings_(settings),
       picture_(picture),
       plan_(plan),
       progress_(progress),
+      readingThreads_(readingThreads != 0 ? readingThreads : readingThreadsWorthUsing(picture, plan)),
       accumulator_(picture, plan),
       rowBuffer_(std::max(ROW_BUFFER_SIZE, plan.readBytes))
 {
@@ -41,6 +44,15 @@ void Conversion::readLines(PictureReader& rows, const TakeLine& takeLine)
             handOn(lineIndex, screen.line(lineIndex));
         }
         return;
+    }
+    if (readingThreads_ > 1) {
+        const std::vector<AccumulatorRow> lines = readInBands(rows, plan_, readingThreads_);
+        for (std::uint16_t lineIndex = 0; lineIndex < lines.size(); ++lineIndex) {
+            handOn(lineIndex, lines[lineIndex]);
+        }
+        if (!lines.empty()) {
+            return;
+        }
     }
     walkRows(
         plan_, picture_.sizeY, [&](std::uint32_t r) { rows.readSourceRow(r, rowBuffer_); },

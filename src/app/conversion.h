@@ -1,7 +1,8 @@
 // The line loop: walks the picture rows from the top down by the vertical ratio stepper, adds
 // each sampled row into the AccumulatorRow, and whenever an output line is complete averages its
 // cells once (resample/average_cells.h), hands its colours on, prints its progress and clears the
-// AccumulatorRow. A reader whose pixels come in runs of any order fills the cells of every line
+// AccumulatorRow. A large BMP is read by several threads instead, each its own band of lines
+// (app/band_reading.h); its lines are handed on in order once all are read. A reader whose pixels come in runs of any order fills the cells of every line
 // at once (ScreenAccumulator) instead; the lines are then handed on in the same order.
 // The colours go to one of two sinks:
 // - a line sink, the LineEncoder of the quality, which appends each line's 256 bytes to the file
@@ -28,8 +29,11 @@ namespace kavrilo {
 
 class Conversion {
 public:
-    // The progress lines of /D1 go to progress.
-    Conversion(const Settings& settings, const Picture& picture, const ScalePlan& plan, std::FILE* progress = stdout);
+    // The progress lines of /D1 go to progress. With readingThreads 0 the size of the picture and
+    // the usable cores tell how many threads read it (readingThreadsWorthUsing); the file is the
+    // same for any number.
+    Conversion(const Settings& settings, const Picture& picture, const ScalePlan& plan, std::FILE* progress = stdout,
+               unsigned readingThreads = 0);
 
     // Appends the body to file: the outLines lines, or for a screen encoded whole its whole body;
     // with showProgress 1 prints a progress line after each line read, which overwrites the one
@@ -52,6 +56,7 @@ private:
     const Picture& picture_;
     const ScalePlan& plan_;
     std::FILE* progress_;
+    unsigned readingThreads_;
     FastRowAccumulator accumulator_;
     std::vector<std::uint8_t> rowBuffer_;
     AccumulatorRow cells_;

@@ -122,9 +122,10 @@ FastRowAccumulator::FastRowAccumulator(const Picture& picture, const ScalePlan& 
         break;
     case RowForm::RedGreenBlue:
     case RowForm::BlueGreenRed:
+    case RowForm::BlueGreenRedUnused:
         method_ = Method::TrueColourColumns;
         rowsPerFlush_ = BYTE_COLUMN_ROWS;
-        byteColumns_.assign(3 * std::size_t{pixelsUsed_}, 0);
+        byteColumns_.assign(trueColourPixelBytes(picture.rowForm) * std::size_t{pixelsUsed_}, 0);
         break;
     case RowForm::Indexed4:
     case RowForm::Indexed8:
@@ -246,7 +247,8 @@ void FastRowAccumulator::flushPalette(AccumulatorRow& cells)
 
 void FastRowAccumulator::flushTrueColourColumns(AccumulatorRow& cells)
 {
-    const auto columnsOf = [this](std::uint32_t pixel) { return byteColumns_.data() + 3 * std::size_t{pixel}; };
+    const std::size_t pixelBytes = trueColourPixelBytes(picture_.rowForm);
+    const auto columnsOf = [&](std::uint32_t pixel) { return byteColumns_.data() + pixelBytes * pixel; };
     const SampleOrder order = sampleOrder(picture_.rowForm);
     for (std::uint16_t x = 0; x < spans_.outWidth; ++x) {
         const CellSpan& span = spans_.cells[x];
@@ -254,7 +256,7 @@ void FastRowAccumulator::flushTrueColourColumns(AccumulatorRow& cells)
         std::uint32_t green = 0;
         std::uint32_t red = 0;
         for (const std::uint16_t* column = columnsOf(span.first); column != columnsOf(span.first + span.count);
-             column += 3) {
+             column += pixelBytes) {
             red += column[order.red];
             green += column[order.green];
             blue += column[order.blue];

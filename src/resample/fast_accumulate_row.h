@@ -8,9 +8,10 @@
 //   8 and 4 bits: the palette is expanded into PackedColour words, so one addition adds all
 //     three components; for 4 bits a table gives the packed sum of the two pixels of each byte
 //     value. Each row adds, cell by cell, its packed span sum into a pending word per cell.
-//   24 bits: nothing is looked up, so the rows of a line are first added byte by byte into
-//     16-bit column sums (a loop the compiler turns into vector additions); the columns are
-//     gathered into the cells' spans only when the line is finished.
+//   true colour: nothing is looked up, so the rows of a line are first added byte by byte into
+//     16-bit column sums (a loop the compiler turns into vector additions), the unused byte of
+//     a 32-bit pixel too, which costs less than skipping it; the columns are gathered into the
+//     cells' spans only when the line is finished.
 //   1 bit: the same, with a counter of set pixels per column, kept as eight bit planes so that
 //     one word operation adds 64 pixels; a cell's sum is ones x entry 1 + zeros x entry 0.
 // Pending sums go into the cells before they could overflow and when the line is finished.
@@ -80,7 +81,7 @@ private:
     std::array<PackedColour, 256> palette_{};
     std::array<PackedColour, 256> nibblePairs_{};
     std::array<PackedColour, LINE_BYTES> pendingSums_{};
-    std::vector<std::uint16_t> byteColumns_;  // 24 bits: one sum per byte of the row
+    std::vector<std::uint16_t> byteColumns_;  // true colour: one sum per byte of the row
     std::vector<std::uint64_t> bitPlanes_;    // 1 bit: counters of set pixels, as bit planes
     std::size_t planeWords_ = 0;              // 64-pixel words in each plane
 };

@@ -255,11 +255,12 @@ TEST(Conversion, AReaderFailurePartWayEndsEveryQualityAlike)
     for (std::uint16_t line = 1; line <= 44; ++line) {
         progress += progressText(line, 60);
     }
+    // /Q9 searches its groups once every line is read, as the screens of a palette do.
     for (const std::uint8_t quality : {1, 4, 7, 8, 9}) {
         Settings settings;
         settings.quality = quality;
         const auto [bytes, printed] = run(settings, "/Q" + std::to_string(quality));
-        EXPECT_EQ(bytes, 44U * LINE_BYTES) << "/Q" << int{quality};
+        EXPECT_EQ(bytes, quality == 9 ? 0U : 44U * LINE_BYTES) << "/Q" << int{quality};
         EXPECT_EQ(printed, progress) << "/Q" << int{quality};
     }
     for (const Screen screen : {Screen::Sc5, Screen::Sc10, Screen::Sc11}) {

@@ -8,7 +8,9 @@
 // - a line sink, the LineEncoder of the quality, which appends each line's 256 bytes to the file
 //   as it comes; where the encoder costs about as much as reading a large picture
 //   (encodesBesideReading), it runs on a second thread while this one goes on reading, and the
-//   file is the same as one thread writes;
+//   file is the same as one thread writes; /Q9 takes the colours of every line first and then
+//   searches the groups of the whole screen at once on the threads of the machine
+//   (encodeSc12BestLines), which writes the lines of its line encoder;
 // - a screen sink, for the screens whose palette is chosen for each picture
 //   (encode/screen/encode_screen.h): the colours of every line go into ScreenAverages, and the
 //   whole screen is then encoded at once, on the threads of the machine.
@@ -48,6 +50,7 @@ private:
     void readLines(PictureReader& rows, const TakeLine& takeLine);
 
     void encodeLines(PictureReader& rows, std::vector<std::uint8_t>& file);
+    void encodeBestGroups(PictureReader& rows, std::vector<std::uint8_t>& file);
     void encodeWholeScreen(PictureReader& rows, std::vector<std::uint8_t>& file);
 
     void showProgress(std::uint16_t lineIndex) const;

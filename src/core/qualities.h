@@ -34,4 +34,11 @@ constexpr bool encodesBesideReading(std::uint8_t quality)
     return quality >= 7;
 }
 
+// /Q9, and /Q8 without diffusion, which is /Q9: each group of four stands alone, so that every
+// group of a screen may be searched at once (encode/line/sc12_best_line.h).
+constexpr bool searchesGroupsApart(std::uint8_t quality, Dither dither)
+{
+    return quality == 9 || (quality == 8 && dither == Dither::None);
+}
+
 }  // namespace kavrilo

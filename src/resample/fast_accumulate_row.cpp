@@ -51,34 +51,10 @@ std::uint32_t onesIn(std::uint64_t word)
     return static_cast<std::uint32_t>((word * 0x0101010101010101) >> 56);
 }
 
-void addPacked(PixelSum& cell, PackedColour sum)
-{
-    cell.red += static_cast<std::uint32_t>(sum >> PACKED_RED_SHIFT);
-    cell.green += static_cast<std::uint32_t>((sum >> PACKED_GREEN_SHIFT) & PACKED_FIELD_MASK);
-    cell.blue += static_cast<std::uint32_t>(sum & PACKED_FIELD_MASK);
-}
-
 // All bits set when the condition holds, none otherwise.
 PackedColour maskWhen(std::uint32_t condition)
 {
     return PackedColour{0} - PackedColour{condition};
-}
-
-// The packed sum of the table entries that the bytes from .. to - 1 select.
-PackedColour sumLookups(const std::array<PackedColour, 256>& table, const std::uint8_t* from, const std::uint8_t* to)
-{
-    // Four sums, so that the table loads do not wait on one chain of additions.
-    PackedColour sums[4] = {};
-    for (; to - from >= 4; from += 4) {
-        sums[0] += table[from[0]];
-        sums[1] += table[from[1]];
-        sums[2] += table[from[2]];
-        sums[3] += table[from[3]];
-    }
-    for (; from < to; ++from) {
-        sums[0] += table[*from];
-    }
-    return sums[0] + sums[1] + sums[2] + sums[3];
 }
 
 template <std::uint8_t BITS>

@@ -27,8 +27,9 @@ constexpr Screen screenOfQuality(std::uint8_t quality)
 }
 
 // The encoders of /Q7 to /Q9 take about as long as decoding a large picture (some 20 ms a screen),
-// so they pay for a thread of their own; the others take a fraction of a millisecond, less than
-// handing the lines over would cost.
+// so they pay for a thread of their own (/Q9's groups, searchesGroupsApart, take all of them
+// once every line is read); the others take a fraction of a millisecond, less than handing the
+// lines over would cost.
 constexpr bool encodesBesideReading(std::uint8_t quality)
 {
     return quality >= 7;

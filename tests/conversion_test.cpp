@@ -59,7 +59,8 @@ Walk walkWith(const WalkLines& walkLines, std::uint16_t firstLine = 0)
 Walk walk(std::uint32_t srcStepY, std::uint32_t dstStepY, std::uint16_t outLines, std::uint32_t sizeY)
 {
     const ScalePlan plan = verticalPlan(srcStepY, dstStepY, outLines);
-    return walkWith([&](auto fetch, auto sample, auto completeLine) { walkRows(plan, sizeY, fetch, sample, completeLine); });
+    return walkWith(
+        [&](auto fetch, auto sample, auto completeLine) { walkRows(plan, sizeY, fetch, sample, completeLine); });
 }
 
 TEST(RowWalk, WorkedExamples)
@@ -133,8 +134,8 @@ TEST(RowWalk, BandsOfLinesSampleWhatTheWholeWalkSamples)
                     firstLine);
                 const std::string where = std::to_string(walked.srcStepY) + ":" + std::to_string(walked.dstStepY) +
                                           ", lines " + std::to_string(firstLine) + " to " + std::to_string(endLine);
-                EXPECT_EQ(part.linesRows, std::vector(whole.linesRows.begin() + firstLine, whole.linesRows.begin() + endLine))
-                    << where;
+                const std::vector wholeLines(whole.linesRows.begin() + firstLine, whole.linesRows.begin() + endLine);
+                EXPECT_EQ(part.linesRows, wholeLines) << where;
                 for (const std::uint32_t row : part.fetched) {
                     EXPECT_TRUE(std::ranges::any_of(part.linesRows, [&](const auto& rows) {
                         return std::ranges::find(rows, row) != rows.end();

@@ -193,7 +193,8 @@ public:
     std::size_t readAt(std::uint64_t offset, std::span<std::uint8_t> destination) override
     {
         const std::uint64_t end = cut_ ? std::min<std::uint64_t>(from_, bytes_.size()) : bytes_.size();
-        const std::size_t count = offset < end ? static_cast<std::size_t>(std::min<std::uint64_t>(destination.size(), end - offset)) : 0;
+        const std::size_t count =
+            offset < end ? static_cast<std::size_t>(std::min<std::uint64_t>(destination.size(), end - offset)) : 0;
         std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), count, destination.begin());
         return count;
     }
@@ -217,10 +218,12 @@ TEST(Conversion, AFileCutWhileReadInBandsEndsWithAReadError)
             input.cut();
             std::vector<std::uint8_t> file;
             try {
-                Conversion(settings, prepared.picture(), prepared.plan(), stdout, threads).convertLines(prepared.reader(), file);
+                Conversion(settings, prepared.picture(), prepared.plan(), stdout, threads)
+                    .convertLines(prepared.reader(), file);
                 ADD_FAILURE() << "cut at " << from << ", " << threads << " threads: no failure";
             } catch (const Failure& failure) {
-                EXPECT_EQ(failure.message(), Message::FileReadError) << "cut at " << from << ", " << threads << " threads";
+                EXPECT_EQ(failure.message(), Message::FileReadError)
+                    << "cut at " << from << ", " << threads << " threads";
             }
         }
     }

@@ -121,8 +121,8 @@ std::vector<RunBytes> runsOf(const TestPicture& made, Runs kind)
         struct Pass {
             std::uint32_t row, column, rowStep, columnStep;
         };
-        for (const Pass pass : {Pass{0, 0, 8, 8}, Pass{0, 4, 8, 8}, Pass{4, 0, 8, 4}, Pass{0, 2, 4, 4}, Pass{2, 0, 4, 2},
-                                Pass{0, 1, 2, 2}, Pass{1, 0, 2, 1}}) {
+        for (const Pass pass : {Pass{0, 0, 8, 8}, Pass{0, 4, 8, 8}, Pass{4, 0, 8, 4}, Pass{0, 2, 4, 4},
+                                Pass{2, 0, 4, 2}, Pass{0, 1, 2, 2}, Pass{1, 0, 2, 1}}) {
             for (std::uint32_t y = pass.row; y < sizeY && pass.column < sizeX; y += pass.rowStep) {
                 add(pass.column, y, static_cast<std::int32_t>(pass.columnStep), 0,
                     (sizeX - pass.column + pass.columnStep - 1) / pass.columnStep);

@@ -2,8 +2,9 @@
 // each sampled row into the AccumulatorRow, and whenever an output line is complete averages its
 // cells once (resample/average_cells.h), hands its colours on, prints its progress and clears the
 // AccumulatorRow. A large BMP is read by several threads instead, each its own band of lines
-// (app/band_reading.h); its lines are handed on in order once all are read. A reader whose pixels come in runs of any order fills the cells of every line
-// at once (ScreenAccumulator) instead; the lines are then handed on in the same order.
+// (app/band_reading.h); its lines are handed on in order once all are read. A reader whose
+// pixels come in runs of any order fills the cells of every line at once (ScreenAccumulator)
+// instead; the lines are then handed on in the same order.
 // The colours go to one of two sinks:
 // - a line sink, the LineEncoder of the quality, which appends each line's 256 bytes to the file
 //   as it comes; where the encoder costs about as much as reading a large picture

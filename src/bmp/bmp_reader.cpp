@@ -69,7 +69,10 @@ public:
 
     const Picture& picture() const override { return rows_.picture(); }
     void prepareRows(std::uint32_t) override { fail(Message::Unreachable); }
-    void readSourceRow(std::uint32_t r, std::span<std::uint8_t> rowBuffer) override { rows_.readSourceRow(r, rowBuffer); }
+    void readSourceRow(std::uint32_t r, std::span<std::uint8_t> rowBuffer) override
+    {
+        rows_.readSourceRow(r, rowBuffer);
+    }
 
 private:
     BlockReadSource blocks_;

@@ -45,7 +45,8 @@ constexpr PackedColour packColour(std::uint32_t red, std::uint32_t green, std::u
 }
 
 // The packed sum of the table entries that the bytes from .. to - 1 select.
-inline PackedColour sumLookups(const std::array<PackedColour, 256>& table, const std::uint8_t* from, const std::uint8_t* to)
+inline PackedColour sumLookups(const std::array<PackedColour, 256>& table, const std::uint8_t* from,
+                               const std::uint8_t* to)
 {
     // Four sums, so that the table loads do not wait on one chain of additions.
     PackedColour sums[4] = {};

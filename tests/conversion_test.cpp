@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -25,28 +26,41 @@ struct Walk {
     std::uint32_t ticks = 0;
 };
 
-Walk walk(std::uint32_t srcStepY, std::uint32_t dstStepY, std::uint16_t outLines, std::uint32_t sizeY)
+ScalePlan verticalPlan(std::uint32_t srcStepY, std::uint32_t dstStepY, std::uint16_t outLines)
 {
     ScalePlan plan;
     plan.srcStepY = srcStepY;
     plan.dstStepY = dstStepY;
     plan.outLines = outLines;
+    return plan;
+}
+
+// What walkLines(fetch, sample, completeLine) fetches and samples into lines firstLine on.
+template <typename WalkLines>
+Walk walkWith(const WalkLines& walkLines, std::uint16_t firstLine = 0)
+{
     Walk result;
     std::vector<std::uint32_t> current;
     std::uint32_t rowInBuffer = 0;
-    walkRows(
-        plan, sizeY,
+    walkLines(
         [&](std::uint32_t r) {
             result.fetched.push_back(r);
             rowInBuffer = r;
         },
         [&] { current.push_back(rowInBuffer); },
         [&](std::uint16_t line) {
-            EXPECT_EQ(line, result.linesRows.size());
+            EXPECT_EQ(line, firstLine + result.linesRows.size());
             result.linesRows.push_back(current);
             current.clear();
         });
     return result;
+}
+
+Walk walk(std::uint32_t srcStepY, std::uint32_t dstStepY, std::uint16_t outLines, std::uint32_t sizeY)
+{
+    const ScalePlan plan = verticalPlan(srcStepY, dstStepY, outLines);
+    return walkWith(
+        [&](auto fetch, auto sample, auto completeLine) { walkRows(plan, sizeY, fetch, sample, completeLine); });
 }
 
 TEST(RowWalk, WorkedExamples)
@@ -91,6 +105,45 @@ TEST(RowWalk, WorkedExamples)
     std::vector<std::uint32_t> last = range(95, 99);
     last.push_back(99);
     EXPECT_EQ(tall.linesRows[9], last);
+}
+
+// Cut into bands of lines, the walk gives each line the rows of the whole walk, in the same
+// order, over plans that enlarge, reduce, copy and pass the end of the picture; and a band
+// fetches only rows that it samples.
+TEST(RowWalk, BandsOfLinesSampleWhatTheWholeWalkSamples)
+{
+    struct Plan {
+        std::uint32_t srcStepY;
+        std::uint32_t dstStepY;
+        std::uint16_t outLines;
+        std::uint32_t sizeY;
+    };
+    const Plan plans[] = {{100, 212, 212, 100}, {480, 212, 212, 480}, {1, 1, 212, 240},  {2048, 1280, 188, 300},
+                          {2700, 256, 10, 100}, {7, 3, 212, 91},      {3, 7, 212, 500}, {16383, 212, 212, 16383}};
+    for (const Plan& walked : plans) {
+        const ScalePlan plan = verticalPlan(walked.srcStepY, walked.dstStepY, walked.outLines);
+        const Walk whole = walk(walked.srcStepY, walked.dstStepY, walked.outLines, walked.sizeY);
+        for (const unsigned bands : {2U, 3U, 8U, unsigned{walked.outLines}}) {
+            for (unsigned band = 0; band < bands; ++band) {
+                const auto firstLine = static_cast<std::uint16_t>(walked.outLines * band / bands);
+                const auto endLine = static_cast<std::uint16_t>(walked.outLines * (band + 1) / bands);
+                const Walk part = walkWith(
+                    [&](auto fetch, auto sample, auto completeLine) {
+                        walkLineBand(plan, walked.sizeY, firstLine, endLine, fetch, sample, completeLine);
+                    },
+                    firstLine);
+                const std::string where = std::to_string(walked.srcStepY) + ":" + std::to_string(walked.dstStepY) +
+                                          ", lines " + std::to_string(firstLine) + " to " + std::to_string(endLine);
+                const std::vector wholeLines(whole.linesRows.begin() + firstLine, whole.linesRows.begin() + endLine);
+                EXPECT_EQ(part.linesRows, wholeLines) << where;
+                for (const std::uint32_t row : part.fetched) {
+                    EXPECT_TRUE(std::ranges::any_of(part.linesRows, [&](const auto& rows) {
+                        return std::ranges::find(rows, row) != rows.end();
+                    })) << where << ": row " << row << " fetched, never sampled";
+                }
+            }
+        }
+    }
 }
 
 // Rows of a 1-pixel-wide true-colour picture, red = the row index, others zero.
@@ -203,11 +256,12 @@ TEST(Conversion, AReaderFailurePartWayEndsEveryQualityAlike)
     for (std::uint16_t line = 1; line <= 44; ++line) {
         progress += progressText(line, 60);
     }
+    // /Q9 searches its groups once every line is read, as the screens of a palette do.
     for (const std::uint8_t quality : {1, 4, 7, 8, 9}) {
         Settings settings;
         settings.quality = quality;
         const auto [bytes, printed] = run(settings, "/Q" + std::to_string(quality));
-        EXPECT_EQ(bytes, 44U * LINE_BYTES) << "/Q" << int{quality};
+        EXPECT_EQ(bytes, quality == 9 ? 0U : 44U * LINE_BYTES) << "/Q" << int{quality};
         EXPECT_EQ(printed, progress) << "/Q" << int{quality};
     }
     for (const Screen screen : {Screen::Sc5, Screen::Sc10, Screen::Sc11}) {

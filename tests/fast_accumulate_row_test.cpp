@@ -21,12 +21,12 @@ using namespace kavrilo;
 
 namespace {
 
-// Room for the widest row of every form: 16383 pixels of 24 bits.
-using RowBuffer = std::array<std::uint8_t, std::max(ROW_BUFFER_SIZE, paddedRowBytes(MAX_PICTURE_SIZE, 24))>;
+// Room for the widest row of every form: 16383 pixels of 32 bits.
+using RowBuffer = std::array<std::uint8_t, std::max(ROW_BUFFER_SIZE, paddedRowBytes(MAX_PICTURE_SIZE, 32))>;
 
-// Every row form, the true-colour ones in both sample orders.
-constexpr RowForm ROW_FORMS[] = {RowForm::Indexed1, RowForm::Indexed4, RowForm::Indexed8, RowForm::BlueGreenRed,
-                                 RowForm::RedGreenBlue};
+// Every row form, the true-colour ones in both sample orders and with an unused fourth byte.
+constexpr RowForm ROW_FORMS[] = {RowForm::Indexed1,     RowForm::Indexed4,     RowForm::Indexed8,
+                                 RowForm::BlueGreenRed, RowForm::RedGreenBlue, RowForm::BlueGreenRedUnused};
 
 Picture randomImage(std::uint32_t sizeX, std::uint32_t sizeY, RowForm form, std::mt19937& random)
 {

@@ -1,5 +1,6 @@
 // PNG input: every colour type and depth, transparency and interlacing read as the same pixels
 // as a plain 24-bit BMP; damaged files and the size limits.
+#include "png/png_reader.h"
 #include "support/bmp_builder.h"
 #include "support/conversion_run.h"
 #include "support/picture_writers.h"
@@ -282,6 +283,29 @@ INSTANTIATE_TEST_SUITE_P(Table, PngSizes,
                                          SizeCase{0x80000000U, 1, "Too large sizeX."},
                                          SizeCase{0, 1, "SizeX is zero."}, SizeCase{1, 0, "SizeY is zero."},
                                          SizeCase{0, 20000, "Too large sizeY."}));
+
+// A palette picture is read as its indexes, the palette laid onto black: an entry past tRNS is
+// opaque and an index past PLTE black, as libpng's own expansion to RGB has them.
+TEST(PngPalette, EntriesPastTrnsAreOpaqueAndIndexesPastThePaletteBlack)
+{
+    for (const bool interlaced : {false, true}) {
+        PngPicture picture{7, 5, PngColourType::Palette, 2, interlaced, {}, {}, {}, {}};
+        picture.palette = {Colour{40, 50, 60}, Colour{255, 0, 255}, Colour{10, 200, 30}};
+        picture.paletteAlpha = {0, 128};
+        const std::vector<Colour> shown = {Colour{}, Colour{128, 0, 128}, Colour{10, 200, 30}, Colour{}};
+        std::vector<Colour> expected;
+        for (std::uint32_t y = 0; y < picture.height; ++y) {
+            for (std::uint32_t x = 0; x < picture.width; ++x) {
+                picture.samples.push_back(static_cast<std::uint16_t>((x + 2 * y) % 4));
+                expected.push_back(shown[(x + 2 * y) % 4]);
+            }
+        }
+        const Bytes png = writePng(picture);
+        EXPECT_EQ(pictureColours(png), expected) << (interlaced ? "interlaced" : "not interlaced");
+        MemorySource source(png);
+        EXPECT_EQ(PngReader(source).picture().rowForm, RowForm::Indexed8);
+    }
+}
 
 TEST(DamagedPng, IsAReadError)
 {

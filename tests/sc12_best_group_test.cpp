@@ -232,4 +232,31 @@ TEST(EncodeSc12BestGroup, WritesWholeGroupsPaddedWithBlack)
     }
 }
 
+// The groups of a whole screen searched at once give, on any number of threads, the lines that
+// the line form writes one after another, zero behind the last group: noise, so that the groups
+// take very different times, over a width that ends in a group padded with black.
+TEST(EncodeSc12BestLines, WritesTheLinesOfTheLineFormOnAnyNumberOfThreads)
+{
+    std::mt19937 random(30);
+    ScreenAverages averages(253, 9);
+    for (std::uint16_t y = 0; y < averages.lines(); ++y) {
+        for (Colour& colour : averages.line(y)) {
+            colour = Colour{static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random()),
+                            static_cast<std::uint8_t>(random())};
+        }
+    }
+    std::vector<std::uint8_t> lineByLine;
+    for (std::uint16_t y = 0; y < averages.lines(); ++y) {
+        OutputLine line{};
+        encodeSc12BestGroup(averages.line(y), line);
+        lineByLine.insert(lineByLine.end(), line.begin(), line.end());
+    }
+    for (const unsigned threads : {1U, 2U, 3U, 8U}) {
+        WorkerPool pool(threads);
+        std::vector<std::uint8_t> body(lineByLine.size(), 0xA5);
+        encodeSc12BestLines(averages, pool, body);
+        EXPECT_EQ(body, lineByLine) << threads << " threads";
+    }
+}
+
 }  // namespace

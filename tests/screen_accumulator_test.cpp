@@ -70,7 +70,7 @@ std::vector<AccumulatorRow> lineLoopCells(const TestPicture& made, const ScalePl
 }
 
 // Every pixel once, as runs of one kind, the runs in a shuffled order.
-enum class Runs { Rows, ReversedRows, InterlacedPasses, Columns, ReversedColumns };
+enum class Runs { Rows, ReversedRows, InterlacedPasses, Adam7Passes, Columns, ReversedColumns };
 
 struct RunBytes {
     PixelRun run;
@@ -116,6 +116,20 @@ std::vector<RunBytes> runsOf(const TestPicture& made, Runs kind)
             }
         }
         break;
+    case Runs::Adam7Passes: {
+        // The seven passes of PNG: every eighth, fourth, second pixel or every pixel of a row.
+        struct Pass {
+            std::uint32_t row, column, rowStep, columnStep;
+        };
+        for (const Pass pass : {Pass{0, 0, 8, 8}, Pass{0, 4, 8, 8}, Pass{4, 0, 8, 4}, Pass{0, 2, 4, 4},
+                                Pass{2, 0, 4, 2}, Pass{0, 1, 2, 2}, Pass{1, 0, 2, 1}}) {
+            for (std::uint32_t y = pass.row; y < sizeY && pass.column < sizeX; y += pass.rowStep) {
+                add(pass.column, y, static_cast<std::int32_t>(pass.columnStep), 0,
+                    (sizeX - pass.column + pass.columnStep - 1) / pass.columnStep);
+            }
+        }
+        break;
+    }
     case Runs::Columns:
         for (std::uint32_t x = 0; x < sizeX; ++x) {
             add(x, 0, 0, 1, sizeY);
@@ -148,8 +162,8 @@ TEST(ScreenAccumulator, HoldsWhatTheLineLoopHoldsWhateverTheOrderOfThePixels)
                 const ScalePlan plan = planScaling(fitting, made.picture);
                 const std::vector<AccumulatorRow> expected = lineLoopCells(made, plan);
                 ASSERT_EQ(expected.size(), plan.outLines);
-                for (const Runs kind : {Runs::Rows, Runs::ReversedRows, Runs::InterlacedPasses, Runs::Columns,
-                                        Runs::ReversedColumns}) {
+                for (const Runs kind : {Runs::Rows, Runs::ReversedRows, Runs::InterlacedPasses, Runs::Adam7Passes,
+                                        Runs::Columns, Runs::ReversedColumns}) {
                     SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height) + ", /M" +
                                  std::to_string(fitting.mode) + " /X" + std::to_string(fitting.aspectX) + " /Y" +
                                  std::to_string(fitting.aspectY) + ", runs " + std::to_string(static_cast<int>(kind)));

@@ -1,13 +1,16 @@
 #include "app/conversion.h"
 
+#include "app/band_reading.h"
 #include "core/messages.h"
 #include "core/qualities.h"
 #include "encode/line/encode_line.h"
+#include "encode/line/sc12_best_line.h"
 #include "encode/screen/encode_screen.h"
 #include "resample/average_cells.h"
 #include "resample/row_walk.h"
 #include "resample/screen_accumulator.h"
 #include "threads/second_thread.h"
+#include "threads/worker_pool.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -15,11 +18,20 @@
 
 namespace kavrilo {
 
-Conversion::Conversion(const Settings& settings, const Picture& picture, const ScalePlan& plan, std::FILE* progress)
+namespace {
+
+// The threads of the best group search: the machine's, up to 16.
+constexpr unsigned GROUP_SEARCH_THREADS = 16;
+
+}  // namespace
+
+Conversion::Conversion(const Settings& settings, const Picture& picture, const ScalePlan& plan, std::FILE* progress,
+                       unsigned readingThreads)
     : settings_(settings),
       picture_(picture),
       plan_(plan),
       progress_(progress),
+      readingThreads_(readingThreads != 0 ? readingThreads : readingThreadsWorthUsing(picture, plan)),
       accumulator_(picture, plan),
       rowBuffer_(std::max(ROW_BUFFER_SIZE, plan.readBytes))
 {
@@ -42,6 +54,15 @@ void Conversion::readLines(PictureReader& rows, const TakeLine& takeLine)
         }
         return;
     }
+    if (readingThreads_ > 1) {
+        const std::vector<AccumulatorRow> lines = readInBands(rows, plan_, readingThreads_);
+        for (std::uint16_t lineIndex = 0; lineIndex < lines.size(); ++lineIndex) {
+            handOn(lineIndex, lines[lineIndex]);
+        }
+        if (!lines.empty()) {
+            return;
+        }
+    }
     walkRows(
         plan_, picture_.sizeY, [&](std::uint32_t r) { rows.readSourceRow(r, rowBuffer_); },
         [&] { accumulator_.accumulateRow(rowBuffer_, cells_); },
@@ -56,6 +77,8 @@ void Conversion::convertLines(PictureReader& rows, std::vector<std::uint8_t>& fi
 {
     if (encodesWholeScreen(settings_.screenWritten(), settings_.dither)) {
         encodeWholeScreen(rows, file);
+    } else if (searchesGroupsApart(settings_.quality, settings_.dither)) {
+        encodeBestGroups(rows, file);
     } else {
         encodeLines(rows, file);
     }
@@ -75,6 +98,16 @@ void Conversion::encodeLines(PictureReader& rows, std::vector<std::uint8_t>& fil
         return;
     }
     readLines(rows, [&](std::uint16_t, const ColourLine& colours) { encode(colours); });
+}
+
+void Conversion::encodeBestGroups(PictureReader& rows, std::vector<std::uint8_t>& file)
+{
+    ScreenAverages averages(plan_.outWidth, plan_.outLines);
+    readLines(rows, [&](std::uint16_t lineIndex, const ColourLine& colours) { averages.setLine(lineIndex, colours); });
+    WorkerPool pool(encoderThreads(GROUP_SEARCH_THREADS));
+    const std::size_t start = file.size();
+    file.resize(start + std::size_t{LINE_BYTES} * plan_.outLines);
+    encodeSc12BestLines(averages, pool, std::span(file).subspan(start));
 }
 
 void Conversion::encodeWholeScreen(PictureReader& rows, std::vector<std::uint8_t>& file)

@@ -1,13 +1,17 @@
 // The line loop: walks the picture rows from the top down by the vertical ratio stepper, adds
 // each sampled row into the AccumulatorRow, and whenever an output line is complete averages its
 // cells once (resample/average_cells.h), hands its colours on, prints its progress and clears the
-// AccumulatorRow. A reader whose pixels come in runs of any order fills the cells of every line
-// at once (ScreenAccumulator) instead; the lines are then handed on in the same order.
+// AccumulatorRow. A large BMP is read by several threads instead, each its own band of lines
+// (app/band_reading.h); its lines are handed on in order once all are read. A reader whose
+// pixels come in runs of any order fills the cells of every line at once (ScreenAccumulator)
+// instead; the lines are then handed on in the same order.
 // The colours go to one of two sinks:
 // - a line sink, the LineEncoder of the quality, which appends each line's 256 bytes to the file
 //   as it comes; where the encoder costs about as much as reading a large picture
 //   (encodesBesideReading), it runs on a second thread while this one goes on reading, and the
-//   file is the same as one thread writes;
+//   file is the same as one thread writes; /Q9 takes the colours of every line first and then
+//   searches the groups of the whole screen at once on the threads of the machine
+//   (encodeSc12BestLines), which writes the lines of its line encoder;
 // - a screen sink, for the screens whose palette is chosen for each picture
 //   (encode/screen/encode_screen.h): the colours of every line go into ScreenAverages, and the
 //   whole screen is then encoded at once, on the threads of the machine.
@@ -28,8 +32,11 @@ namespace kavrilo {
 
 class Conversion {
 public:
-    // The progress lines of /D1 go to progress.
-    Conversion(const Settings& settings, const Picture& picture, const ScalePlan& plan, std::FILE* progress = stdout);
+    // The progress lines of /D1 go to progress. With readingThreads 0 the size of the picture and
+    // the usable cores tell how many threads read it (readingThreadsWorthUsing); the file is the
+    // same for any number.
+    Conversion(const Settings& settings, const Picture& picture, const ScalePlan& plan, std::FILE* progress = stdout,
+               unsigned readingThreads = 0);
 
     // Appends the body to file: the outLines lines, or for a screen encoded whole its whole body;
     // with showProgress 1 prints a progress line after each line read, which overwrites the one
@@ -44,6 +51,7 @@ private:
     void readLines(PictureReader& rows, const TakeLine& takeLine);
 
     void encodeLines(PictureReader& rows, std::vector<std::uint8_t>& file);
+    void encodeBestGroups(PictureReader& rows, std::vector<std::uint8_t>& file);
     void encodeWholeScreen(PictureReader& rows, std::vector<std::uint8_t>& file);
 
     void showProgress(std::uint16_t lineIndex) const;
@@ -52,6 +60,7 @@ private:
     const Picture& picture_;
     const ScalePlan& plan_;
     std::FILE* progress_;
+    unsigned readingThreads_;
     FastRowAccumulator accumulator_;
     std::vector<std::uint8_t> rowBuffer_;
     AccumulatorRow cells_;

@@ -48,6 +48,9 @@ int rowFormBytesAt(const ChannelMasks& masks, RowForm form)
 
 RowForm bitfieldRowForm(const ChannelMasks& masks, std::uint8_t bitCount)
 {
+    if (bitCount == 32 && masks.alpha == 0 && rowFormBytesAt(masks, RowForm::BlueGreenRed) == 0) {
+        return RowForm::BlueGreenRedUnused;
+    }
     return bitCount == 32 && rowFormBytesAt(masks, RowForm::RedGreenBlue) >= 0 ? RowForm::RedGreenBlue
                                                                                 : RowForm::BlueGreenRed;
 }

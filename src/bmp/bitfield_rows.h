@@ -16,6 +16,8 @@
 
 namespace kavrilo {
 
+// BlueGreenRedUnused for 32-bit pixels without alpha whose bytes are blue, green, red and one
+// unused, the form most tools write, whose rows are then read as they are stored; else
 // BlueGreenRed, or RedGreenBlue when three whole-byte channels lie in that order in a 32-bit
 // pixel, so that an opaque row keeps the order of its bytes.
 RowForm bitfieldRowForm(const ChannelMasks& masks, std::uint8_t bitCount);

@@ -2,6 +2,7 @@
 
 #include "bmp/bmp_header.h"
 #include "core/failure.h"
+#include "io/block_read_source.h"
 
 #include <algorithm>
 
@@ -61,9 +62,45 @@ void layOutTwoBitRow(std::span<const std::uint8_t> stored, std::span<std::uint8_
     }
 }
 
+// A band's reader: a copy of the prepared reader, reading through blocks of its own.
+class BmpBandReader : public PictureReader {
+public:
+    BmpBandReader(const BmpReader& prepared, ByteSource& concurrent) : blocks_(concurrent), rows_(prepared, blocks_) {}
+
+    const Picture& picture() const override { return rows_.picture(); }
+    void prepareRows(std::uint32_t) override { fail(Message::Unreachable); }
+    void readSourceRow(std::uint32_t r, std::span<std::uint8_t> rowBuffer) override
+    {
+        rows_.readSourceRow(r, rowBuffer);
+    }
+
+private:
+    BlockReadSource blocks_;
+    BmpReader rows_;
+};
+
 }  // namespace
 
 BmpReader::BmpReader(ByteSource& input) : input_(input), image_(readBmpHeader(input)), picture_(pictureOf(image_)) {}
+
+BmpReader::BmpReader(const BmpReader& prepared, ByteSource& input)
+    : input_(input),
+      image_(prepared.image_),
+      picture_(prepared.picture_),
+      readBytes_(prepared.readBytes_),
+      pixelsLaidOut_(prepared.pixelsLaidOut_),
+      storedRow_(prepared.storedRow_.size()),
+      bitfieldRows_(prepared.bitfieldRows_)
+{
+}
+
+std::unique_ptr<PictureReader> BmpReader::bandReader() const
+{
+    if (isRunLengthEncoded(image_)) {
+        return nullptr;
+    }
+    return std::make_unique<BmpBandReader>(*this, input_.concurrentSource());
+}
 
 void BmpReader::prepareRows(std::uint32_t readBytes)
 {
@@ -81,7 +118,7 @@ void BmpReader::prepareRows(std::uint32_t readBytes)
     if (isRunLengthEncoded(image_)) {
         rleRows_ = indexRleRows(input_, image_);
     }
-    if (image_.bitCount == 16 || image_.bitCount == 32) {
+    if (laidOut && (image_.bitCount == 16 || image_.bitCount == 32)) {
         bitfieldRows_.emplace(image_.masks, image_.bitCount, !hasAlphaMask || !usesAlpha());
     }
     if (laidOut) {

@@ -1,7 +1,8 @@
 // BmpReader: a BMP picture, uncompressed, run-length encoded or of channel masks, stored
 // bottom-up or top-down. Its rows are handed out as stored at 1, 4, 8 and 24 bits (palette
-// indexes, or blue, green and red bytes); 2-bit rows as 4-bit ones, 16- and 32-bit rows as
-// true-colour ones (bitfield_rows.h).
+// indexes, or blue, green and red bytes) and at 32 bits without alpha in the byte order most
+// tools write; 2-bit rows as 4-bit ones, other 16- and 32-bit rows as true-colour ones
+// (bitfield_rows.h).
 #pragma once
 
 #include "bmp/bitfield_rows.h"
@@ -22,6 +23,10 @@ public:
     // Reads and tests the headers and the palette.
     explicit BmpReader(ByteSource& input);
 
+    // A copy of a prepared reader of rows that are not run-length encoded, reading through
+    // another source.
+    BmpReader(const BmpReader& prepared, ByteSource& input);
+
     const Picture& picture() const override { return picture_; }
 
     // "File read error." when the file does not hold every byte that will be read, or its
@@ -34,6 +39,10 @@ public:
     // run-length-encoded row. A read that stops short (an I/O error, a file that shrank) ends
     // the run with "File read error.".
     void readSourceRow(std::uint32_t r, std::span<std::uint8_t> rowBuffer) override;
+
+    // Rows that are not run-length encoded, read through blocks of its own from the concurrent
+    // source below this reader's (io/byte_source.h).
+    std::unique_ptr<PictureReader> bandReader() const override;
 
 private:
     void readStoredRow(std::uint32_t storedRow, std::span<std::uint8_t> bytes);

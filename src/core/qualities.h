@@ -28,18 +28,26 @@ constexpr Screen screenOfQuality(std::uint8_t quality)
     return quality <= 3 || quality == 7 ? Screen::Sc8 : Screen::Sc12;
 }
 
-// The encoders of /Q7 to /Q9 take about as long as decoding a large picture (some 20 ms a screen),
-// so they pay for a thread of their own; the others take a fraction of a millisecond, less than
-// handing the lines over would cost.
 // The settings that Dither::Search changes.
 constexpr bool searchesForTheEye(Screen screen, std::uint8_t quality)
 {
     return screen == Screen::Sc5 || (screen == Screen::Sc8 && quality == 7);
 }
 
+// The encoders of /Q7 to /Q9 take about as long as decoding a large picture (some 20 ms a screen),
+// so they pay for a thread of their own (/Q9's groups, searchesGroupsApart, take all of them
+// once every line is read); the others take a fraction of a millisecond, less than handing the
+// lines over would cost.
 constexpr bool encodesBesideReading(std::uint8_t quality)
 {
     return quality >= 7;
+}
+
+// /Q9, and /Q8 without diffusion, which is /Q9: each group of four stands alone, so that every
+// group of a screen may be searched at once (encode/line/sc12_best_line.h).
+constexpr bool searchesGroupsApart(std::uint8_t quality, Dither dither)
+{
+    return quality == 9 || (quality == 8 && dither == Dither::None);
 }
 
 }  // namespace kavrilo

@@ -27,6 +27,7 @@ public:
 
     std::uint64_t size() const override { return source_.size(); }
     std::size_t readAt(std::uint64_t offset, std::span<std::uint8_t> destination) override;
+    ByteSource& concurrentSource() override { return source_.concurrentSource(); }
 
 private:
     bool blockHolds(std::uint64_t offset, std::size_t count) const;

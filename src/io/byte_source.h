@@ -20,6 +20,11 @@ public:
     // Copies up to destination.size() bytes starting at offset; returns how many arrived
     // (fewer at the end of the data or on a read error).
     virtual std::size_t readAt(std::uint64_t offset, std::span<std::uint8_t> destination) = 0;
+
+    // The source that several threads may read at once, each at its own offsets: this one, when
+    // a read leaves nothing behind (a file's positioned reads, memory); the source below, for one
+    // that keeps what it read.
+    virtual ByteSource& concurrentSource() { return *this; }
 };
 
 // Fills the whole destination from offset on; a source that ends before (a file cut off) or a

@@ -1,7 +1,8 @@
 // Picture: what every reader tells of its picture, whatever its form on disk: the size, and the
 // form in which it hands out its rows. Indexed rows hold palette indexes packed from the high
 // bits of each byte, as stored; true-colour rows hold three bytes a pixel in the order the
-// reader has them at hand, so that neither kind is converted on the way.
+// reader has them at hand (or four, as a 32-bit BMP stores them), so that neither kind is
+// converted on the way.
 #pragma once
 
 #include "core/colour.h"
@@ -18,6 +19,7 @@ enum class RowForm : std::uint8_t {
     Indexed8,
     RedGreenBlue,
     BlueGreenRed,
+    BlueGreenRedUnused,  // blue, green, red and a byte left unused, four bytes a pixel
 };
 
 struct Picture {
@@ -35,6 +37,7 @@ constexpr std::uint32_t bitsPerPixel(RowForm form)
     case RowForm::Indexed8: return 8;
     case RowForm::RedGreenBlue:
     case RowForm::BlueGreenRed: return 24;
+    case RowForm::BlueGreenRedUnused: return 32;
     }
     return 0;
 }
@@ -48,7 +51,13 @@ struct SampleOrder {
 
 constexpr SampleOrder sampleOrder(RowForm form)
 {
-    return form == RowForm::BlueGreenRed ? SampleOrder{2, 1, 0} : SampleOrder{0, 1, 2};
+    return form == RowForm::RedGreenBlue ? SampleOrder{0, 1, 2} : SampleOrder{2, 1, 0};
+}
+
+// The bytes of a true-colour pixel.
+constexpr std::uint32_t trueColourPixelBytes(RowForm form)
+{
+    return bitsPerPixel(form) / 8;
 }
 
 // The bytes that hold that many pixels, packed, the last byte perhaps in part.

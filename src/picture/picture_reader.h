@@ -8,6 +8,7 @@
 #include "picture/pixel_runs.h"
 
 #include <cstdint>
+#include <memory>
 #include <span>
 
 namespace kavrilo {
@@ -37,6 +38,12 @@ public:
     virtual void readSourceRow(std::uint32_t r, std::span<std::uint8_t> rowBuffer) = 0;
 
     virtual PixelOrder pixelOrder() const { return PixelOrder::TopRowFirst; }
+
+    // For a form whose rows lie each at its own place in the file: another reader of the same
+    // picture, prepared as this one, with buffers and reads of its own, so that threads may each
+    // read their own band of rows at once (each band's rows asked for in increasing order). Null
+    // where a row can only be found by reading the ones before it.
+    virtual std::unique_ptr<PictureReader> bandReader() const { return nullptr; }
 
     // For PixelOrder::InRuns: hands every pixel of the picture to sink once, in the picture's row
     // form, and tests the rest of the file as the last row of readSourceRow would.

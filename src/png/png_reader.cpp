@@ -77,8 +77,9 @@ public:
     PngDecoder(const PngDecoder&) = delete;
     PngDecoder& operator=(const PngDecoder&) = delete;
 
-    // Reads the chunks before the pixels and asks for 8-bit RGB or RGBA rows. An interlaced
-    // picture comes pass by pass, each row of a pass holding only that pass's pixels.
+    // Reads the chunks before the pixels and asks for rows of one palette index a byte, or of
+    // 8-bit RGB or RGBA. An interlaced picture comes pass by pass, each row of a pass holding only
+    // that pass's pixels.
     bool start()
     {
         return guarded([this] {
@@ -86,9 +87,15 @@ public:
             png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
             png_set_chunk_malloc_max(png_, CHUNK_BYTES_KEPT);
             png_read_info(png_, info_);
-            png_set_expand(png_);    // palette to RGB, grey below 8 bits to 8, tRNS to alpha
-            png_set_strip_16(png_);  // the high byte of each 16-bit sample
-            png_set_gray_to_rgb(png_);
+            indexed_ = png_get_color_type(png_, info_) == PNG_COLOR_TYPE_PALETTE;
+            if (indexed_) {
+                png_set_packing(png_);  // 1, 2 and 4 bits to a byte
+                readPalette();
+            } else {
+                png_set_expand(png_);    // grey below 8 bits to 8, tRNS to alpha
+                png_set_strip_16(png_);  // the high byte of each 16-bit sample
+                png_set_gray_to_rgb(png_);
+            }
             png_read_update_info(png_, info_);
             channels_ = png_get_channels(png_, info_);
             rowBytes_ = png_get_rowbytes(png_, info_);
@@ -109,13 +116,36 @@ public:
     }
 
     bool interlaced() const { return interlaced_; }
-    std::uint32_t channels() const { return channels_; }  // 3, or 4 with alpha
+    bool indexed() const { return indexed_; }
+    const std::array<Colour, 256>& palette() const { return palette_; }
+    std::uint32_t channels() const { return channels_; }  // 1 for palette indexes, 3, or 4 with alpha
     std::size_t rowBytes() const { return rowBytes_; }
     bool allocationFailed() const { return allocationFailed_; }
 
     void noteFailedAllocation() { allocationFailed_ = true; }
 
 private:
+    // The palette laid onto black by its tRNS alphas, as libpng's expansion would have laid each
+    // pixel; the entries past PLTE stay black, and those past tRNS opaque, as libpng has them.
+    void readPalette()
+    {
+        png_colorp entries = nullptr;
+        int count = 0;
+        png_get_PLTE(png_, info_, &entries, &count);
+        png_bytep alphas = nullptr;
+        int alphaCount = 0;
+        if (png_get_tRNS(png_, info_, &alphas, &alphaCount, nullptr) == 0) {
+            alphaCount = 0;
+        }
+        for (int index = 0; index < count && index < 256; ++index) {
+            const std::uint8_t entry[4] = {entries[index].red, entries[index].green, entries[index].blue,
+                                           index < alphaCount ? alphas[index] : std::uint8_t{255}};
+            std::uint8_t shown[3];
+            layOntoBlack(entry, 1, shown);
+            palette_[static_cast<std::size_t>(index)] = Colour{shown[0], shown[1], shown[2]};
+        }
+    }
+
     template <typename Step>
     bool guarded(const Step& step)
     {
@@ -131,6 +161,8 @@ private:
     png_structp png_ = nullptr;
     png_infop info_ = nullptr;
     bool interlaced_ = false;
+    bool indexed_ = false;
+    std::array<Colour, 256> palette_{};
     std::uint32_t channels_ = 3;
     std::size_t rowBytes_ = 0;
 };
@@ -179,7 +211,8 @@ PngReader::PngReader(ByteSource& input)
     check(decoder_->start());
     orientation_ = exifOrientation(chunks.exif);
     setUprightSize(picture_, orientation_, storedSizeX_, storedSizeY_);
-    picture_.rowForm = RowForm::RedGreenBlue;
+    picture_.rowForm = decoder_->indexed() ? RowForm::Indexed8 : RowForm::RedGreenBlue;
+    picture_.palette = decoder_->palette();
     scratch_.resize(decoder_->rowBytes());
     if (decoder_->channels() == 4) {
         opaque_.resize(3 * std::size_t{storedSizeX_});
@@ -206,7 +239,7 @@ void PngReader::readSourceRow(std::uint32_t r, std::span<std::uint8_t> rowBuffer
     if (nextRow_ == storedSizeY_) {
         check(decoder_->finish());
     }
-    const std::span<const std::uint8_t> row = redGreenBlue(usedPixels_);
+    const std::span<const std::uint8_t> row = rowPixels(usedPixels_);
     std::copy(row.begin(), row.end(), rowBuffer.begin());
 }
 
@@ -216,7 +249,7 @@ void PngReader::readRuns(PixelRunSink& sink)
     if (!decoder_->interlaced()) {
         for (std::uint32_t y = 0; y < storedSizeY_; ++y) {
             readRow();
-            upright.addRun(rowRun(y, storedSizeX_), redGreenBlue(storedSizeX_));
+            upright.addRun(rowRun(y, storedSizeX_), rowPixels(storedSizeX_));
         }
     } else {
         for (int pass = 0; pass < PNG_INTERLACE_ADAM7_PASSES; ++pass) {
@@ -228,7 +261,7 @@ void PngReader::readRuns(PixelRunSink& sink)
                 readRow();
                 const PixelRun run{where.startColumn, where.startRow + i * where.rowStep,
                                    static_cast<std::int32_t>(where.columnStep), 0, columns};
-                upright.addRun(run, redGreenBlue(columns));
+                upright.addRun(run, rowPixels(columns));
             }
         }
     }
@@ -247,10 +280,10 @@ void PngReader::readRow()
     check(decoder_->readRow(scratch_.data()));
 }
 
-std::span<const std::uint8_t> PngReader::redGreenBlue(std::uint32_t pixels)
+std::span<const std::uint8_t> PngReader::rowPixels(std::uint32_t pixels)
 {
-    if (decoder_->channels() == 3) {
-        return std::span(scratch_).first(3 * std::size_t{pixels});
+    if (decoder_->channels() != 4) {
+        return std::span(scratch_).first(decoder_->channels() * std::size_t{pixels});
     }
     layOntoBlack(scratch_.data(), pixels, opaque_.data());
     return std::span(opaque_).first(3 * std::size_t{pixels});

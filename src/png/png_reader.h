@@ -1,7 +1,9 @@
-// PNG pictures, read with libpng. Every colour type and depth arrives as 8-bit RGB: the palette
-// expanded, grey repeated into red, green and blue, 16-bit samples cut to their high byte,
-// transparency (an alpha channel or tRNS) composited onto black; gamma, colour profiles and the
-// other ancillary chunks are ignored, except the orientation in an eXIf chunk before the pixels.
+// PNG pictures, read with libpng. A palette picture arrives as palette indexes, one a byte
+// whatever its depth, the palette laid onto black by its tRNS alphas, so that its pixels are
+// added as an 8-bit BMP's are; every other colour type and depth as 8-bit RGB: grey repeated
+// into red, green and blue, 16-bit samples cut to their high byte, transparency (an alpha
+// channel or tRNS) composited onto black. Gamma, colour profiles and the other ancillary chunks
+// are ignored, except the orientation in an eXIf chunk before the pixels.
 #pragma once
 
 #include "io/byte_source.h"
@@ -43,8 +45,8 @@ public:
 private:
     void check(bool done) const;
     void readRow();
-    // The first `pixels` decoded pixels of the row last read, as red-green-blue.
-    std::span<const std::uint8_t> redGreenBlue(std::uint32_t pixels);
+    // The first `pixels` decoded pixels of the row last read, in the picture's row form.
+    std::span<const std::uint8_t> rowPixels(std::uint32_t pixels);
 
     Picture picture_;
     std::uint32_t storedSizeX_ = 0;

@@ -51,34 +51,10 @@ std::uint32_t onesIn(std::uint64_t word)
     return static_cast<std::uint32_t>((word * 0x0101010101010101) >> 56);
 }
 
-void addPacked(PixelSum& cell, PackedColour sum)
-{
-    cell.red += static_cast<std::uint32_t>(sum >> PACKED_RED_SHIFT);
-    cell.green += static_cast<std::uint32_t>((sum >> PACKED_GREEN_SHIFT) & PACKED_FIELD_MASK);
-    cell.blue += static_cast<std::uint32_t>(sum & PACKED_FIELD_MASK);
-}
-
 // All bits set when the condition holds, none otherwise.
 PackedColour maskWhen(std::uint32_t condition)
 {
     return PackedColour{0} - PackedColour{condition};
-}
-
-// The packed sum of the table entries that the bytes from .. to - 1 select.
-PackedColour sumLookups(const std::array<PackedColour, 256>& table, const std::uint8_t* from, const std::uint8_t* to)
-{
-    // Four sums, so that the table loads do not wait on one chain of additions.
-    PackedColour sums[4] = {};
-    for (; to - from >= 4; from += 4) {
-        sums[0] += table[from[0]];
-        sums[1] += table[from[1]];
-        sums[2] += table[from[2]];
-        sums[3] += table[from[3]];
-    }
-    for (; from < to; ++from) {
-        sums[0] += table[*from];
-    }
-    return sums[0] + sums[1] + sums[2] + sums[3];
 }
 
 template <std::uint8_t BITS>
@@ -122,9 +98,10 @@ FastRowAccumulator::FastRowAccumulator(const Picture& picture, const ScalePlan& 
         break;
     case RowForm::RedGreenBlue:
     case RowForm::BlueGreenRed:
+    case RowForm::BlueGreenRedUnused:
         method_ = Method::TrueColourColumns;
         rowsPerFlush_ = BYTE_COLUMN_ROWS;
-        byteColumns_.assign(3 * std::size_t{pixelsUsed_}, 0);
+        byteColumns_.assign(trueColourPixelBytes(picture.rowForm) * std::size_t{pixelsUsed_}, 0);
         break;
     case RowForm::Indexed4:
     case RowForm::Indexed8:
@@ -246,7 +223,8 @@ void FastRowAccumulator::flushPalette(AccumulatorRow& cells)
 
 void FastRowAccumulator::flushTrueColourColumns(AccumulatorRow& cells)
 {
-    const auto columnsOf = [this](std::uint32_t pixel) { return byteColumns_.data() + 3 * std::size_t{pixel}; };
+    const std::size_t pixelBytes = trueColourPixelBytes(picture_.rowForm);
+    const auto columnsOf = [&](std::uint32_t pixel) { return byteColumns_.data() + pixelBytes * pixel; };
     const SampleOrder order = sampleOrder(picture_.rowForm);
     for (std::uint16_t x = 0; x < spans_.outWidth; ++x) {
         const CellSpan& span = spans_.cells[x];
@@ -254,7 +232,7 @@ void FastRowAccumulator::flushTrueColourColumns(AccumulatorRow& cells)
         std::uint32_t green = 0;
         std::uint32_t red = 0;
         for (const std::uint16_t* column = columnsOf(span.first); column != columnsOf(span.first + span.count);
-             column += 3) {
+             column += pixelBytes) {
             red += column[order.red];
             green += column[order.green];
             blue += column[order.blue];

@@ -8,9 +8,10 @@
 //   8 and 4 bits: the palette is expanded into PackedColour words, so one addition adds all
 //     three components; for 4 bits a table gives the packed sum of the two pixels of each byte
 //     value. Each row adds, cell by cell, its packed span sum into a pending word per cell.
-//   24 bits: nothing is looked up, so the rows of a line are first added byte by byte into
-//     16-bit column sums (a loop the compiler turns into vector additions); the columns are
-//     gathered into the cells' spans only when the line is finished.
+//   true colour: nothing is looked up, so the rows of a line are first added byte by byte into
+//     16-bit column sums (a loop the compiler turns into vector additions), the unused byte of
+//     a 32-bit pixel too, which costs less than skipping it; the columns are gathered into the
+//     cells' spans only when the line is finished.
 //   1 bit: the same, with a counter of set pixels per column, kept as eight bit planes so that
 //     one word operation adds 64 pixels; a cell's sum is ones x entry 1 + zeros x entry 0.
 // Pending sums go into the cells before they could overflow and when the line is finished.
@@ -41,6 +42,32 @@ inline constexpr std::uint32_t PACKED_SAMPLES_MAX = static_cast<std::uint32_t>(P
 constexpr PackedColour packColour(std::uint32_t red, std::uint32_t green, std::uint32_t blue)
 {
     return PackedColour{blue} | PackedColour{green} << PACKED_GREEN_SHIFT | PackedColour{red} << PACKED_RED_SHIFT;
+}
+
+// The packed sum of the table entries that the bytes from .. to - 1 select.
+inline PackedColour sumLookups(const std::array<PackedColour, 256>& table, const std::uint8_t* from,
+                               const std::uint8_t* to)
+{
+    // Four sums, so that the table loads do not wait on one chain of additions.
+    PackedColour sums[4] = {};
+    for (; to - from >= 4; from += 4) {
+        sums[0] += table[from[0]];
+        sums[1] += table[from[1]];
+        sums[2] += table[from[2]];
+        sums[3] += table[from[3]];
+    }
+    for (; from < to; ++from) {
+        sums[0] += table[*from];
+    }
+    return sums[0] + sums[1] + sums[2] + sums[3];
+}
+
+// Adds the three sums of a packed word to those of the cell; its count is the caller's.
+inline void addPacked(PixelSum& cell, PackedColour sum)
+{
+    cell.red += static_cast<std::uint32_t>(sum >> PACKED_RED_SHIFT);
+    cell.green += static_cast<std::uint32_t>((sum >> PACKED_GREEN_SHIFT) & PACKED_FIELD_MASK);
+    cell.blue += static_cast<std::uint32_t>(sum & PACKED_FIELD_MASK);
 }
 
 class FastRowAccumulator {
@@ -80,7 +107,7 @@ private:
     std::array<PackedColour, 256> palette_{};
     std::array<PackedColour, 256> nibblePairs_{};
     std::array<PackedColour, LINE_BYTES> pendingSums_{};
-    std::vector<std::uint16_t> byteColumns_;  // 24 bits: one sum per byte of the row
+    std::vector<std::uint16_t> byteColumns_;  // true colour: one sum per byte of the row
     std::vector<std::uint64_t> bitPlanes_;    // 1 bit: counters of set pixels, as bit planes
     std::size_t planeWords_ = 0;              // 64-pixel words in each plane
 };

@@ -12,7 +12,7 @@
 namespace kavrilo {
 
 // The colour of pixel x of a row: 1- and 4-bit pixels are packed from the high bits of each
-// byte, 1-, 4- and 8-bit pixels index the palette, true-colour pixels are three bytes.
+// byte, 1-, 4- and 8-bit pixels index the palette, true-colour pixels are three bytes or four.
 Colour readPixel(std::span<const std::uint8_t> row, const Picture& picture, std::uint32_t x);
 
 // readPixel for a row form known where it is called, so that a loop over many pixels does not
@@ -28,7 +28,7 @@ Colour pixelOf(std::span<const std::uint8_t> row, const Picture& picture, std::u
         return picture.palette[row[x]];
     } else {
         constexpr SampleOrder order = sampleOrder(FORM);
-        const std::uint8_t* pixel = &row[3 * std::size_t{x}];
+        const std::uint8_t* pixel = &row[trueColourPixelBytes(FORM) * std::size_t{x}];
         return Colour{pixel[order.red], pixel[order.green], pixel[order.blue]};
     }
 }
@@ -42,6 +42,7 @@ decltype(auto) withRowForm(RowForm form, Use&& use)
     case RowForm::Indexed4: return use(std::integral_constant<RowForm, RowForm::Indexed4>{});
     case RowForm::Indexed8: return use(std::integral_constant<RowForm, RowForm::Indexed8>{});
     case RowForm::RedGreenBlue: return use(std::integral_constant<RowForm, RowForm::RedGreenBlue>{});
+    case RowForm::BlueGreenRedUnused: return use(std::integral_constant<RowForm, RowForm::BlueGreenRedUnused>{});
     case RowForm::BlueGreenRed: break;
     }
     return use(std::integral_constant<RowForm, RowForm::BlueGreenRed>{});

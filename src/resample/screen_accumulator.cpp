@@ -4,6 +4,7 @@
 #include "resample/read_pixel.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace kavrilo {
 
@@ -21,8 +22,18 @@ ScreenAccumulator::ScreenAccumulator(const Picture& picture, const ScalePlan& pl
     : picture_(picture),
       columns_(plan.srcStepX, plan.dstStepX, picture.sizeX, plan.outWidth),
       rows_(plan.srcStepY, plan.dstStepY, picture.sizeY, plan.outLines),
-      lines_(plan.outLines)
+      lines_(plan.outLines),
+      spans_(planCellSpans(plan, picture.sizeX))
 {
+    for (std::size_t index = 0; index < packedPalette_.size(); ++index) {
+        const Colour& entry = picture.palette[index];
+        packedPalette_[index] = packColour(entry.red, entry.green, entry.blue);
+    }
+    std::uint32_t widestCell = 0;
+    for (std::uint16_t x = 0; x < spans_.outWidth; ++x) {
+        widestCell = std::max(widestCell, spans_.cells[x].count + spans_.cells[x].lastPixelRepeats);
+    }
+    packedFits_ = widestCell <= PACKED_SAMPLES_MAX;
 }
 
 void ScreenAccumulator::addRun(const PixelRun& run, std::span<const std::uint8_t> pixels)
@@ -39,6 +50,13 @@ void ScreenAccumulator::addRun(const PixelRun& run, std::span<const std::uint8_t
     }
     const std::span<const SampleTarget> fixed = alongRow ? rows_.targetsOf(run.y) : columns_.targetsOf(run.x);
     if (fixed.empty()) {
+        return;
+    }
+    if (picture_.rowForm == RowForm::Indexed8 && alongRow && run.stepX > 0 &&
+        std::has_single_bit(static_cast<std::uint32_t>(run.stepX)) && packedFits_) {
+        for (const SampleTarget& target : fixed) {
+            addIndexesAlongRow(run, pixels, lines_[target.destination], target.samples);
+        }
         return;
     }
     withRowForm(picture_.rowForm, [&](auto form) {
@@ -96,6 +114,36 @@ void ScreenAccumulator::sumIntoStrip(const SampleMap& along, std::uint32_t start
         strip_[pendingAt].add(pending, 1);
     }
     stripFrom_ = std::min(stripFrom_, stripTo_);
+}
+
+void ScreenAccumulator::addIndexesAlongRow(const PixelRun& run, std::span<const std::uint8_t> pixels,
+                                           AccumulatorRow& cells, std::uint32_t times) const
+{
+    const auto step = static_cast<std::uint32_t>(run.stepX);
+    const auto shift = static_cast<unsigned>(std::countr_zero(step));
+    // The first pixel of the run at or right of a column.
+    const auto firstFrom = [&](std::uint32_t column) {
+        return column <= run.x ? 0 : std::min(run.count, (column - run.x + step - 1) >> shift);
+    };
+    const std::uint32_t last = picture_.sizeX - 1;
+    const bool holdsLast = (last - run.x) % step == 0 && (last - run.x) / step < run.count;
+    for (std::uint16_t x = 0; x < spans_.outWidth; ++x) {
+        const CellSpan& span = spans_.cells[x];
+        const std::uint32_t from = firstFrom(span.first);
+        const std::uint32_t to = firstFrom(span.first + span.count);
+        PackedColour sum = sumLookups(packedPalette_, pixels.data() + from, pixels.data() + to);
+        std::uint32_t samples = to - from;
+        if (span.lastPixelRepeats != 0 && holdsLast) {
+            sum += span.lastPixelRepeats * packedPalette_[pixels[(last - run.x) / step]];
+            samples += span.lastPixelRepeats;
+        }
+        if (samples != 0) {
+            PixelSum cellSum;
+            addPacked(cellSum, sum);
+            cellSum.count = static_cast<std::uint16_t>(samples);
+            cells[x].add(cellSum, times);
+        }
+    }
 }
 
 }  // namespace kavrilo

@@ -10,6 +10,12 @@
 // of the same cell in a local sum; the strip is then added, times the samples of each, into the
 // lines (or cells) of the row (or column).
 //
+// Pixels of 8-bit palette indexes along a row from left to right, every first, second, fourth or
+// eighth pixel (the passes of an interlaced palette picture), are summed cell by cell over the
+// cell's span of columns (CellSpans) as packed words (fast_accumulate_row.h), one addition a
+// pixel, and go straight into the lines of their row; where a cell spans more pixels than a
+// packed field holds, they take the general way.
+//
 // The cells of 212 lines of 256 take 848 KiB, whatever the size of the picture.
 #pragma once
 
@@ -17,6 +23,8 @@
 #include "picture/picture.h"
 #include "picture/pixel_runs.h"
 #include "resample/accumulator_row.h"
+#include "resample/cell_spans.h"
+#include "resample/fast_accumulate_row.h"
 #include "resample/sample_map.h"
 #include "resample/scale_plan.h"
 
@@ -41,6 +49,9 @@ private:
     template <RowForm FORM>
     void sumIntoStrip(const SampleMap& along, std::uint32_t start, std::int32_t step, std::uint32_t count,
                       std::span<const std::uint8_t> pixels);
+    // Adds the run's pixels, times over, straight into the cells of a line.
+    void addIndexesAlongRow(const PixelRun& run, std::span<const std::uint8_t> pixels, AccumulatorRow& cells,
+                            std::uint32_t times) const;
 
     const Picture& picture_;
     SampleMap columns_;
@@ -49,6 +60,9 @@ private:
     std::array<PixelSum, LINE_BYTES> strip_{};  // a run's sums by cell, or by line
     std::uint32_t stripFrom_ = 0;               // the strip's entries in use
     std::uint32_t stripTo_ = 0;
+    CellSpans spans_;
+    std::array<PackedColour, 256> packedPalette_{};
+    bool packedFits_ = false;  // every cell's samples of a row fit into a packed word
 };
 
 }  // namespace kavrilo

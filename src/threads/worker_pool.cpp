@@ -1,6 +1,7 @@
 #include "threads/worker_pool.h"
 
 #include <algorithm>
+#include <sched.h>
 #include <system_error>
 
 namespace kavrilo {
@@ -101,9 +102,19 @@ void WorkerPool::finished(std::exception_ptr failure)
     }
 }
 
+unsigned usableCores()
+{
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    if (sched_getaffinity(0, sizeof cores, &cores) != 0) {
+        return std::max(std::thread::hardware_concurrency(), 1U);
+    }
+    return static_cast<unsigned>(std::max(CPU_COUNT(&cores), 1));
+}
+
 unsigned encoderThreads(unsigned maxThreads)
 {
-    return std::clamp(std::thread::hardware_concurrency(), 1U, maxThreads);
+    return std::clamp(usableCores(), 1U, maxThreads);
 }
 
 }  // namespace kavrilo

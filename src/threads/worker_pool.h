@@ -48,7 +48,11 @@ private:
     bool stopping_ = false;
 };
 
-// The threads an encoder may use: those of the machine, at most maxThreads.
+// The cores that this process may run on (its affinity, which taskset and container limits
+// narrow), at least 1.
+unsigned usableCores();
+
+// The threads an encoder may use: one for each usable core, at most maxThreads.
 unsigned encoderThreads(unsigned maxThreads);
 
 }  // namespace kavrilo

@@ -1,6 +1,7 @@
 #include "png/png_chunks.h"
 
 #include "core/failure.h"
+#include "core/little_endian.h"
 #include "picture/exif_orientation.h"
 #include "picture/picture_signatures.h"
 
@@ -34,7 +35,7 @@ PngChunks walkPngChunks(ByteSource& input)
     for (std::uint64_t at = PNG_SIGNATURE.size();;) {
         std::array<std::uint8_t, CHUNK_HEADER_BYTES> header{};
         readExactly(input, at, header);
-        const std::uint32_t length = get32be(header.data());
+        const std::uint32_t length = bigEndian(header.data(), 4);
         if (length > MAX_CHUNK_LENGTH) {
             fail(Message::FileReadError);
         }
@@ -56,7 +57,7 @@ PngChunks walkPngChunks(ByteSource& input)
         }
         std::array<std::uint8_t, CRC_BYTES> stored{};
         readExactly(input, at + CHUNK_HEADER_BYTES + length, stored);
-        const bool intact = get32be(stored.data()) == crc;
+        const bool intact = bigEndian(stored.data(), 4) == crc;
         const bool critical = (type[0] & 0x20) == 0;
         if (!intact && critical) {
             fail(Message::FileReadError);

@@ -27,11 +27,4 @@ struct PngChunks {
 // more, or when a critical chunk's CRC is wrong.
 PngChunks walkPngChunks(ByteSource& input);
 
-// The number stored most significant byte first in four bytes, as PNG stores its numbers.
-constexpr std::uint32_t get32be(const std::uint8_t* bytes)
-{
-    return static_cast<std::uint32_t>(bytes[0]) << 24 | static_cast<std::uint32_t>(bytes[1]) << 16 |
-           static_cast<std::uint32_t>(bytes[2]) << 8 | static_cast<std::uint32_t>(bytes[3]);
-}
-
 }  // namespace kavrilo

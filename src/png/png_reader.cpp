@@ -1,6 +1,7 @@
 #include "png/png_reader.h"
 
 #include "core/failure.h"
+#include "core/little_endian.h"
 #include "picture/exif_orientation.h"
 #include "picture/opacity.h"
 #include "picture/picture_limits.h"
@@ -203,8 +204,8 @@ PngReader::PngReader(ByteSource& input)
     if (input.readAt(0, start) != start.size() || std::memcmp(start.data() + 12, "IHDR", 4) != 0) {
         fail(Message::FileReadError);
     }
-    storedSizeX_ = get32be(start.data() + 16);
-    storedSizeY_ = get32be(start.data() + 20);
+    storedSizeX_ = bigEndian(start.data() + 16, 4);
+    storedSizeY_ = bigEndian(start.data() + 20, 4);
     testPictureSizes(storedSizeX_, storedSizeY_);
     const PngChunks chunks = walkPngChunks(input);
     decoder_ = std::make_unique<PngDecoder>(input);

@@ -1,5 +1,6 @@
 #include "view/preview_mark.h"
 
+#include "core/little_endian.h"
 #include "picture/picture_signatures.h"
 
 #include <algorithm>
@@ -29,11 +30,6 @@ void put32be(std::span<std::uint8_t, 4> bytes, std::uint32_t value)
     }
 }
 
-std::uint32_t read32be(std::span<const std::uint8_t> bytes)
-{
-    return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 | std::uint32_t{bytes[2]} << 8 | bytes[3];
-}
-
 bool holds(std::span<const std::uint8_t> bytes, std::string_view text)
 {
     return bytes.size() == text.size() && std::equal(bytes.begin(), bytes.end(), text.begin());
@@ -61,7 +57,7 @@ bool hasPreviewMark(std::span<const std::uint8_t> start)
     // Every chunk read lies within the start, so at never passes its end by more than a CRC.
     std::size_t at = PNG_SIGNATURE.size();
     while (at + LENGTH_BYTES + TYPE_BYTES <= start.size()) {
-        const std::uint32_t length = read32be(start.subspan(at));
+        const std::uint32_t length = bigEndian(start.subspan(at).data(), 4);
         const std::span<const std::uint8_t> type = start.subspan(at + LENGTH_BYTES, TYPE_BYTES);
         const std::size_t dataAt = at + LENGTH_BYTES + TYPE_BYTES;
         if (holds(type, IDAT) || length > start.size() - dataAt) {

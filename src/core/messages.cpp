@@ -45,6 +45,18 @@ std::string_view messageText(Message message)
     case Message::MachineNotForScreen: return "--machine is taken only with --screen 2.";
     case Message::QualityOfOtherScreen: return ": it is a quality of the other screen.";
     case Message::QualityNotForScreen: return ", whose encoder is its own: only /Q7 to /Q9 are taken, and change nothing.";
+    case Message::PaletteFileUnreadable: return "cannot be read.";
+    case Message::PaletteFileNotPalette:
+        return "is not a palette: up to 16 lines of R G B, each 0 to 7 or 0 to 255, a screen file with a palette, "
+               "or an indexed PNG of at most 16 colours.";
+    case Message::PaletteOutputNotPalette: return "exists and is not a palette text.";
+    case Message::PaletteNotForScreen: return "--palette and --shared-palette are taken only with --screen 4, 5, 10 or 11.";
+    case Message::PaletteOutNotForScreen: return "--palette-out is taken only with --screen 2, 4, 5, 10 or 11.";
+    case Message::BatchOptionsNeedBatch: return "--out-dir and --shared-palette are taken only with --batch.";
+    case Message::SharedPaletteWithPalette: return "--shared-palette chooses the palette that --palette imposes: give one.";
+    case Message::PaletteOutInBatch: return "--palette-out in a batch is taken only with --shared-palette or --palette.";
+    case Message::OutDirNotDirectory: return "is not a directory.";
+    case Message::BatchSameOutput: return "would be written for two pictures.";
     case Message::UnexpectedError: return "Unexpected error";
     case Message::Unreachable: return "???";
     case Message::ViewNoInputFile: return "no input file named (try 'kavrilo-view --help')";
@@ -99,9 +111,25 @@ std::string converterLine(const Failure& failure)
     case Message::QualityOfOtherScreen:
     case Message::QualityNotForScreen:
         return failure.detail() + " is refused with " + failure.subject() + std::string(messageText(failure.message()));
+    case Message::PaletteFileUnreadable:
+    case Message::PaletteFileNotPalette: return "Palette file '" + failure.subject() + "' " + std::string(messageText(failure.message()));
+    case Message::PaletteOutputNotPalette:
+        return "Palette output file '" + failure.subject() + "' " + std::string(messageText(failure.message()));
+    case Message::OutDirNotDirectory: return "Output directory '" + failure.subject() + "' " + std::string(messageText(failure.message()));
+    case Message::BatchSameOutput: return "Output file '" + failure.subject() + "' " + std::string(messageText(failure.message()));
     case Message::UnexpectedError: return "Unexpected error (" + failure.detail() + ").";
     default: return std::string(messageText(failure.message()));
     }
+}
+
+std::string batchFailureLine(std::string_view pictureName, const Failure& failure)
+{
+    return std::string(pictureName) + ": " + converterLine(failure);
+}
+
+std::string batchCountLine(std::size_t converted, std::size_t failed)
+{
+    return std::to_string(converted) + " converted, " + std::to_string(failed) + " failed.";
 }
 
 std::string previewerLine(const Failure& failure)

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -221,6 +222,22 @@ TEST(SharedPalette, IsWrittenOnceAndEachFileIsThePictureAloneWithIt)
     // The shared palette is one for all three, where each alone takes its own.
     ASSERT_EQ(kavrilo(directory, {"--screen", "5", "--palette-out", "own.txt", "p1.png", "own.SC5"}).status, 0);
     EXPECT_NE(directory.read("own.txt"), directory.read("shared.txt"));
+}
+
+TEST(SharedPalette, HoldsTheColoursOfEveryPictureWhateverItsWidth)
+{
+    const PaletteLevels red{6, 1, 1};
+    const PaletteLevels blue{1, 2, 7};
+    TemporaryDirectory directory;
+    directory.write("wide.png", rgbPng(48, 40, [&](std::uint32_t, std::uint32_t) { return shown(red); }));
+    directory.write("narrow.png", rgbPng(8, 40, [&](std::uint32_t, std::uint32_t) { return shown(blue); }));
+    const ProgramResult batch = kavrilo(directory, {"--screen", "5", "--batch", "--shared-palette", "--palette-out",
+                                                    "shared.txt", "wide.png", "narrow.png"});
+    ASSERT_EQ(batch.status, 0) << batch.output;
+    const std::optional<ScreenPalette> shared = parsePaletteText(textOf(directory.read("shared.txt")));
+    ASSERT_TRUE(shared);
+    EXPECT_NE(std::find(shared->begin() + 1, shared->end(), red), shared->end());
+    EXPECT_NE(std::find(shared->begin() + 1, shared->end(), blue), shared->end());
 }
 
 TEST(PaletteOptions, RefusedChangeNothing)

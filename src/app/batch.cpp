@@ -67,7 +67,7 @@ public:
                 report(i, Failure(Message::UnexpectedError, {}, error.what()));
             }
         } catch (const std::bad_alloc&) {
-            report(i, Failure(Message::NotEnoughMemory));
+            reportOutOfMemory(i);
         }
     }
 
@@ -101,6 +101,19 @@ private:
         const std::lock_guard<std::mutex> lock(console_);
         failed_[i] = 1;
         std::printf("%s\n", batchFailureLine(pictures_[i].inputName, failure).c_str());
+        std::fflush(stdout);
+    }
+
+    // Without allocating, since memory may still be short.
+    void reportOutOfMemory(std::size_t i)
+    {
+        const std::lock_guard<std::mutex> lock(console_);
+        failed_[i] = 1;
+        const std::string_view text = messageText(Message::NotEnoughMemory);
+        std::fputs(pictures_[i].inputName.c_str(), stdout);
+        std::fputs(": ", stdout);
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fputc('\n', stdout);
         std::fflush(stdout);
     }
 

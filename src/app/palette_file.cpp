@@ -77,9 +77,16 @@ std::vector<std::uint8_t> fileStart(ByteSource& file, std::size_t bytes)
     return start;
 }
 
+// A PNG that cannot be read holds no palette either.
 std::optional<ScreenPalette> indexedPicturePalette(ByteSource& file)
 {
-    const Picture& picture = openPicture(file)->picture();
+    std::unique_ptr<PictureReader> reader;
+    try {
+        reader = openPicture(file);
+    } catch (const Failure&) {
+        return std::nullopt;
+    }
+    const Picture& picture = reader->picture();
     if (picture.rowForm == RowForm::RedGreenBlue || picture.rowForm == RowForm::BlueGreenRed ||
         picture.rowForm == RowForm::BlueGreenRedUnused) {
         return std::nullopt;

@@ -136,13 +136,21 @@ ScreenAverages stacked(const std::vector<std::optional<ScreenAverages>>& picture
             lines += picture->lines();
         }
     }
+    // Every step-th line of each picture, the least step that keeps them within a picture's lines;
+    // each picture's count rounds up, so the plain quotient can fall short.
     constexpr std::size_t MOST_LINES = std::numeric_limits<std::uint16_t>::max();
-    const std::size_t step = (lines + MOST_LINES - 1) / MOST_LINES;
-    std::size_t kept = 0;
-    for (const std::optional<ScreenAverages>& picture : pictures) {
-        kept += picture ? (picture->lines() + step - 1) / step : 0;
+    const auto linesKept = [&](std::size_t step) {
+        std::size_t kept = 0;
+        for (const std::optional<ScreenAverages>& picture : pictures) {
+            kept += picture ? (picture->lines() + step - 1) / step : 0;
+        }
+        return kept;
+    };
+    std::size_t step = (lines + MOST_LINES - 1) / MOST_LINES;
+    while (linesKept(step) > MOST_LINES) {
+        ++step;
     }
-    ScreenAverages together(static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(kept));
+    ScreenAverages together(static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(linesKept(step)));
     std::uint16_t y = 0;
     for (const std::optional<ScreenAverages>& picture : pictures) {
         for (std::size_t line = 0; picture && line < picture->lines(); line += step, ++y) {

@@ -224,6 +224,21 @@ TEST(SharedPalette, IsWrittenOnceAndEachFileIsThePictureAloneWithIt)
     EXPECT_NE(directory.read("own.txt"), directory.read("shared.txt"));
 }
 
+TEST(PaletteOut, WritesThePaletteTableOfTheFile)
+{
+    TemporaryDirectory directory;
+    directory.write("p.png", photoLike(2));
+    for (const auto& [screen, tableAddress] : {std::pair<std::string, std::size_t>{"5", 0x7680}, {"4", 0x1B80},
+                                               {"2", 0x1B80}, {"11", 0xFA80}}) {
+        ASSERT_EQ(kavrilo(directory, {"--screen", screen, "--palette-out", "p.txt", "p.png", "p.scr"}).status, 0);
+        const std::vector<std::uint8_t> file = directory.read("p.scr");
+        const std::optional<ScreenPalette> written = parsePaletteText(textOf(directory.read("p.txt")));
+        ASSERT_TRUE(written) << screen;
+        EXPECT_EQ(*written, unpackPaletteTable(std::span<const std::uint8_t, 32>(file.data() + 7 + tableAddress, 32)))
+            << screen;
+    }
+}
+
 TEST(SharedPalette, HoldsTheColoursOfEveryPictureWhateverItsWidth)
 {
     const PaletteLevels red{6, 1, 1};

@@ -114,7 +114,8 @@ TEST(HelpAndVersion, TheHelpTellsEveryOptionUnderTheProgramsOwnName)
                                 "--  ", "-h, --help", "--version", "BMP, PNG, JPEG, GIF or WebP", "SC8", "SCC",
                                 "SC5", "SCA", "SCB", "Exit status", "man kavrilo", "--output bsave|raw|c|asm|rom",
                                 "--compress zx0|zx0-classic|pletter|none", "--part image|palette|patterns|names|colours",
-                                "--asm-syntax pasmo|sdasz80"};
+                                "--asm-syntax pasmo|sdasz80",
+                                "--batch", "--out-dir DIR", "--palette FILE", "--palette-out FILE", "--shared-palette"};
     for (const char* text : told) {
         EXPECT_NE(help.find(text), std::string::npos) << text;
     }

@@ -2,6 +2,7 @@
 
 #include "core/failure.h"
 #include "core/qualities.h"
+#include "encode/screen/encode_screen.h"
 #include "export/screen_parts.h"
 #include "io/file_name.h"
 
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <iterator>
 #include <optional>
+#include <set>
 #include <utility>
 #include <string>
 #include <vector>
@@ -172,6 +174,56 @@ void applyLongOption(Settings& settings, OptionsGiven& given, std::string_view a
     fail(Message::BadDither, value);
 }
 
+// The options of many pictures and palettes: --batch and --shared-palette alone, --out-dir,
+// --palette and --palette-out with a value as the other long options take it; false for any other.
+template <typename TakeValue>
+bool applyBatchOption(Settings& settings, std::string_view argument, const TakeValue& takeValue)
+{
+    if (argument == "--batch" || argument == "--shared-palette") {
+        (argument == "--batch" ? settings.batch : settings.sharedPalette) = true;
+        return true;
+    }
+    const std::pair<std::string_view, std::string*> valued[] = {
+        {"--out-dir", &settings.outDir}, {"--palette", &settings.paletteFile}, {"--palette-out", &settings.paletteOut}};
+    const auto equals = argument.find('=');
+    const std::string_view name = argument.substr(0, equals);
+    for (const auto& [option, value] : valued) {
+        if (name == option) {
+            *value = equals == std::string_view::npos ? takeValue(name) : argument.substr(equals + 1);
+            if (value->empty()) {
+                fail(Message::OptionNeedsValue, name);
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+// The options of many pictures and palettes made to agree with the screen and each other.
+void reconcilePalettes(const Settings& settings)
+{
+    if ((!settings.outDir.empty() || settings.sharedPalette) && !settings.batch) {
+        fail(Message::BatchOptionsNeedBatch);
+    }
+    if (settings.sharedPalette && !settings.paletteFile.empty()) {
+        fail(Message::SharedPaletteWithPalette);
+    }
+    const Screen screen = settings.screenWritten();
+    if ((!settings.paletteFile.empty() || settings.sharedPalette) && !takesImposedPalette(screen)) {
+        fail(Message::PaletteNotForScreen);
+    }
+    if (!settings.paletteOut.empty() && !paletteTableAddress(screen)) {
+        fail(Message::PaletteOutNotForScreen);
+    }
+    if (settings.batch && !settings.paletteOut.empty() && !settings.sharedPalette && settings.paletteFile.empty()) {
+        fail(Message::PaletteOutInBatch);
+    }
+    std::error_code ignored;
+    if (!settings.outDir.empty() && !std::filesystem::is_directory(settings.outDir, ignored)) {
+        fail(Message::OutDirNotDirectory, settings.outDir);
+    }
+}
+
 // --output, --compress, --asm-syntax and --part made to agree, once the screen is known.
 void reconcileDataOptions(const Settings& settings, const OptionsGiven& given)
 {
@@ -273,6 +325,24 @@ std::string derivedOutputName(std::string_view inputName, const Settings& settin
     return withExtension(inputName, suffix.empty() ? extension : std::string(suffix) + "." + extension);
 }
 
+// Each picture's file: its derived name, in --out-dir where given; no two pictures may make one.
+std::vector<BatchPicture> batchPictures(const std::vector<std::string_view>& names, const Settings& settings)
+{
+    std::vector<BatchPicture> pictures;
+    std::set<std::filesystem::path> outputs;
+    for (const std::string_view name : names) {
+        std::string output = derivedOutputName(name, settings);
+        if (!settings.outDir.empty()) {
+            output = (std::filesystem::path(settings.outDir) / std::string(lastComponent(output))).string();
+        }
+        if (!outputs.insert(std::filesystem::path(output).lexically_normal()).second) {
+            fail(Message::BatchSameOutput, output);
+        }
+        pictures.push_back({std::string(name), std::move(output)});
+    }
+    return pictures;
+}
+
 }  // namespace
 
 Command parseCommandLine(int argc, const char* const* argv)
@@ -295,12 +365,15 @@ Command parseCommandLine(int argc, const char* const* argv)
         if (!optionsEnded && argument == END_OF_OPTIONS) {
             optionsEnded = true;
         } else if (!optionsEnded && argument.starts_with(END_OF_OPTIONS)) {
-            applyLongOption(settings, given, argument, [&](std::string_view name) {
+            const auto takeValue = [&](std::string_view name) {
                 if (index + 1 >= argc) {
                     fail(Message::OptionNeedsValue, name);
                 }
                 return std::string_view(argv[++index]);
-            });
+            };
+            if (!applyBatchOption(settings, argument, takeValue)) {
+                applyLongOption(settings, given, argument, takeValue);
+            }
         } else if (optionsEnded || !argument.starts_with('/') || isAbsoluteFileName(argument)) {
             fileNames.push_back(argument);
         } else {
@@ -309,6 +382,7 @@ Command parseCommandLine(int argc, const char* const* argv)
     }
     reconcileScreen(settings, qualityGiven, given.machine);
     reconcileDataOptions(settings, given);
+    reconcilePalettes(settings);
     // The search is for the eye's picture of /Q7 and SCREEN 5, and their default; every other
     // setting diffuses.
     const bool searches = searchesForTheEye(settings.screenWritten(), settings.quality);
@@ -319,11 +393,15 @@ Command parseCommandLine(int argc, const char* const* argv)
         settings.dither = Dither::Diffuse;
     }
 
-    if (fileNames.size() > 2) {
+    if (fileNames.size() > 2 && !settings.batch) {
         fail(Message::TooManyFileNames);
     }
     if (fileNames.empty()) {
         command.action = Action::ShowUsage;
+        return command;
+    }
+    if (settings.batch) {
+        command.batch = batchPictures(fileNames, settings);
         return command;
     }
     settings.inputName = fileNames[0];

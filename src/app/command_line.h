@@ -8,6 +8,11 @@
 // "--help" (or "-h") and "--version" before it ask for their text. One picture and at most one
 // output name.
 //
+// --batch makes every file name a picture, each written under the name derived from it (in
+// --out-dir DIR where given); two pictures that would make one file are refused. --palette FILE,
+// --palette-out FILE and --shared-palette are taken only by the screens with a palette (see
+// reconcilePalettes).
+//
 // --screen 8 or 12 must agree with the /Q given; without one, each takes the quality that the
 // README recommends for photos, SCREEN 8 /Q7 and SCREEN 12 /Q8 (a run without --screen and /Q
 // keeps /Q1). --screen 5, 10 or 11 refuses /Q1 to /Q6.
@@ -17,6 +22,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kavrilo {
 
@@ -27,9 +33,16 @@ enum class Action {
     ShowVersion,
 };
 
+// A picture of a batch and the file made of it.
+struct BatchPicture {
+    std::string inputName;
+    std::string outputName;
+};
+
 struct Command {
     Action action = Action::Convert;
     Settings settings;
+    std::vector<BatchPicture> batch;  // with --batch, every picture named; settings.inputName is unused
     std::string programName;  // as the usage text shows it
     std::string helpName;     // as --help shows it
 };

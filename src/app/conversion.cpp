@@ -26,12 +26,13 @@ constexpr unsigned GROUP_SEARCH_THREADS = 16;
 }  // namespace
 
 Conversion::Conversion(const Settings& settings, const Picture& picture, const ScalePlan& plan, std::FILE* progress,
-                       unsigned readingThreads)
+                       unsigned readingThreads, unsigned encodingThreads)
     : settings_(settings),
       picture_(picture),
       plan_(plan),
       progress_(progress),
       readingThreads_(readingThreads != 0 ? readingThreads : readingThreadsWorthUsing(picture, plan)),
+      encodingThreads_(encodingThreads),
       accumulator_(picture, plan),
       rowBuffer_(std::max(ROW_BUFFER_SIZE, plan.readBytes))
 {
@@ -102,20 +103,26 @@ void Conversion::encodeLines(PictureReader& rows, std::vector<std::uint8_t>& fil
 
 void Conversion::encodeBestGroups(PictureReader& rows, std::vector<std::uint8_t>& file)
 {
-    ScreenAverages averages(plan_.outWidth, plan_.outLines);
-    readLines(rows, [&](std::uint16_t lineIndex, const ColourLine& colours) { averages.setLine(lineIndex, colours); });
-    WorkerPool pool(encoderThreads(GROUP_SEARCH_THREADS));
+    const ScreenAverages averages = readAverages(rows);
+    WorkerPool pool(encodingThreads_ != 0 ? encodingThreads_ : encoderThreads(GROUP_SEARCH_THREADS));
     const std::size_t start = file.size();
     file.resize(start + std::size_t{LINE_BYTES} * plan_.outLines);
     encodeSc12BestLines(averages, pool, std::span(file).subspan(start));
 }
 
-void Conversion::encodeWholeScreen(PictureReader& rows, std::vector<std::uint8_t>& file)
+ScreenAverages Conversion::readAverages(PictureReader& rows)
 {
     ScreenAverages averages(plan_.outWidth, plan_.outLines);
     readLines(rows, [&](std::uint16_t lineIndex, const ColourLine& colours) { averages.setLine(lineIndex, colours); });
-    const std::vector<std::uint8_t> body =
-        encodeScreen(settings_.screenWritten(), settings_.dither, averages, threadsWorthUsing(averages), settings_.machine);
+    return averages;
+}
+
+void Conversion::encodeWholeScreen(PictureReader& rows, std::vector<std::uint8_t>& file)
+{
+    const ScreenAverages averages = readAverages(rows);
+    const unsigned threads = encodingThreads_ != 0 ? encodingThreads_ : threadsWorthUsing(averages);
+    const std::vector<std::uint8_t> body = encodeScreen(settings_.screenWritten(), settings_.dither, averages, threads,
+                                                        settings_.machine, settings_.imposedPalette);
     file.insert(file.end(), body.begin(), body.end());
 }
 

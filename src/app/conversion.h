@@ -19,6 +19,7 @@
 
 #include "app/settings.h"
 #include "core/colour_line.h"
+#include "core/screen_averages.h"
 #include "picture/picture_reader.h"
 #include "resample/accumulator_row.h"
 #include "resample/fast_accumulate_row.h"
@@ -33,16 +34,20 @@ namespace kavrilo {
 class Conversion {
 public:
     // The progress lines of /D1 go to progress. With readingThreads 0 the size of the picture and
-    // the usable cores tell how many threads read it (readingThreadsWorthUsing); the file is the
-    // same for any number.
+    // the usable cores tell how many threads read it (readingThreadsWorthUsing), and with
+    // encodingThreads 0 how many encode it; the file is the same for any number.
     Conversion(const Settings& settings, const Picture& picture, const ScalePlan& plan, std::FILE* progress = stdout,
-               unsigned readingThreads = 0);
+               unsigned readingThreads = 0, unsigned encodingThreads = 0);
 
     // Appends the body to file: the outLines lines, or for a screen encoded whole its whole body;
     // with showProgress 1 prints a progress line after each line read, which overwrites the one
     // before. A failure of the reader or of an encoder goes on from here; what the file holds
     // then is of no use, and no screen file is written.
     void convertLines(PictureReader& rows, std::vector<std::uint8_t>& file);
+
+    // The colours of every pixel of the picture's part of the screen, as a screen encoded whole
+    // takes them (a batch's shared palette is chosen from these).
+    ScreenAverages readAverages(PictureReader& rows);
 
 private:
     // Hands the colours of each line on as takeLine(lineIndex, colours), in order, pixels 0 to
@@ -61,6 +66,7 @@ private:
     const ScalePlan& plan_;
     std::FILE* progress_;
     unsigned readingThreads_;
+    unsigned encodingThreads_;
     FastRowAccumulator accumulator_;
     std::vector<std::uint8_t> rowBuffer_;
     AccumulatorRow cells_;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/settings.h"
+#include "core/screen_averages.h"
 #include "io/block_read_source.h"
 #include "io/byte_source.h"
 #include "picture/picture_reader.h"
@@ -38,7 +39,15 @@ private:
 // picture whose pixel data proves damaged fails with "File read error." part way through. /D1's
 // progress goes to the stream given.
 std::vector<std::uint8_t> convertPicture(const Settings& settings, PreparedPicture& picture,
-                                         std::FILE* progress = stdout);
+                                         std::FILE* progress = stdout, unsigned threads = 0);
+
+// The picture settings.inputName converted and written as settings.outputName, with the palette
+// written to settings.paletteOut where one is named; threads 0 takes as many as are worth using.
+// Each failure goes on from here, leaving every file as it was.
+void convertFile(const Settings& settings, unsigned threads = 0);
+
+// The colours of every pixel of a screen encoded whole, read from the picture settings.inputName.
+ScreenAverages readPictureAverages(const Settings& settings, unsigned threads);
 
 // The whole program: returns the exit status; every message goes to standard output, and so does
 // /D1's progress unless the screen file goes to a stream (then it goes to standard error).

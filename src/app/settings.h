@@ -1,6 +1,7 @@
 // Settings: everything the command line decides for one run.
 #pragma once
 
+#include "core/palette_table.h"
 #include "core/screen_layout.h"
 #include "core/qualities.h"
 #include "export/output_form.h"
@@ -27,6 +28,16 @@ struct Settings {
     ScreenPart part = ScreenPart::Image;       // --part
     std::string inputName;
     std::string outputName;
+
+    // Many pictures and palettes.
+    bool batch = false;          // --batch: every file name is a picture (app/batch.h)
+    std::string outDir;          // --out-dir: where a batch's files go, else beside each picture
+    std::string paletteFile;     // --palette: the palette imposed (app/palette_file.h)
+    std::string paletteOut;      // --palette-out: where the palette is written
+    bool sharedPalette = false;  // --shared-palette: one palette chosen for a batch's pictures together
+    // The palette that the pictures are drawn in instead of their own: read from paletteFile, or
+    // chosen for the batch, before any picture is converted.
+    std::optional<ScreenPalette> imposedPalette;
 
     Fitting fitting() const { return Fitting{mode, aspectX, aspectY, screenLinesOf(screenWritten())}; }
     // --screen, or the screen of the quality; the command line has made the two agree.

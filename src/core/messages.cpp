@@ -45,6 +45,18 @@ std::string_view messageText(Message message)
     case Message::MachineNotForScreen: return "--machine is taken only with --screen 2.";
     case Message::QualityOfOtherScreen: return ": it is a quality of the other screen.";
     case Message::QualityNotForScreen: return ", whose encoder is its own: only /Q7 to /Q9 are taken, and change nothing.";
+    case Message::PaletteFileUnreadable: return "cannot be read.";
+    case Message::PaletteFileNotPalette:
+        return "is not a palette: up to 16 lines of R G B, each 0 to 7 or 0 to 255, a screen file with a palette, "
+               "or an indexed PNG of at most 16 colours.";
+    case Message::PaletteOutputNotPalette: return "exists and is not a palette text.";
+    case Message::PaletteNotForScreen: return "--palette and --shared-palette are taken only with --screen 4, 5, 10 or 11.";
+    case Message::PaletteOutNotForScreen: return "--palette-out is taken only with --screen 2, 4, 5, 10 or 11.";
+    case Message::BatchOptionsNeedBatch: return "--out-dir and --shared-palette are taken only with --batch.";
+    case Message::SharedPaletteWithPalette: return "--shared-palette chooses the palette that --palette imposes: give one.";
+    case Message::PaletteOutInBatch: return "--palette-out in a batch is taken only with --shared-palette or --palette.";
+    case Message::OutDirNotDirectory: return "is not a directory.";
+    case Message::BatchSameOutput: return "would be written for two pictures.";
     case Message::UnexpectedError: return "Unexpected error";
     case Message::Unreachable: return "???";
     case Message::ViewNoInputFile: return "no input file named (try 'kavrilo-view --help')";
@@ -99,9 +111,25 @@ std::string converterLine(const Failure& failure)
     case Message::QualityOfOtherScreen:
     case Message::QualityNotForScreen:
         return failure.detail() + " is refused with " + failure.subject() + std::string(messageText(failure.message()));
+    case Message::PaletteFileUnreadable:
+    case Message::PaletteFileNotPalette: return "Palette file '" + failure.subject() + "' " + std::string(messageText(failure.message()));
+    case Message::PaletteOutputNotPalette:
+        return "Palette output file '" + failure.subject() + "' " + std::string(messageText(failure.message()));
+    case Message::OutDirNotDirectory: return "Output directory '" + failure.subject() + "' " + std::string(messageText(failure.message()));
+    case Message::BatchSameOutput: return "Output file '" + failure.subject() + "' " + std::string(messageText(failure.message()));
     case Message::UnexpectedError: return "Unexpected error (" + failure.detail() + ").";
     default: return std::string(messageText(failure.message()));
     }
+}
+
+std::string batchFailureLine(std::string_view pictureName, const Failure& failure)
+{
+    return std::string(pictureName) + ": " + converterLine(failure);
+}
+
+std::string batchCountLine(std::size_t converted, std::size_t failed)
+{
+    return std::to_string(converted) + " converted, " + std::to_string(failed) + " failed.";
 }
 
 std::string previewerLine(const Failure& failure)
@@ -146,6 +174,7 @@ std::string helpText(std::string_view programName)
 {
     const std::string name(programName);
     return "Usage: " + name + " [OPTION]... PICTURE [OUTPUT]\n"
+           "   or: " + name + " --batch [OPTION]... PICTURE...\n"
            "Converts PICTURE (BMP, PNG, JPEG, GIF or WebP, told by its first bytes) into\n"
            "a screen file for the MSX, MSX2 or MSX2+ in the MSX-BASIC BSAVE format.\n"
            "A slash option is a slash, a letter in either case and one digit.\n"
@@ -198,6 +227,16 @@ std::string helpText(std::string_view programName)
            "              of SCREEN 2 and 4\n"
            "  --asm-syntax pasmo|sdasz80\n"
            "              the assembler of --output asm (default pasmo)\n"
+           "Many pictures and palettes:\n"
+           "  --batch     every name is a picture, each written under its own derived\n"
+           "              name, several at once on every core; a picture that fails\n"
+           "              prints its name and line, the others go on, a last line counts\n"
+           "  --out-dir DIR  with --batch: the files go into DIR\n"
+           "  --palette FILE  SCREEN 4, 5, 10, 11 drawn in the palette of FILE: a screen\n"
+           "              file with a palette, an indexed PNG of up to 16 colours, or\n"
+           "              up to 16 lines \"R G B\" (0-7 or 0-255), line k colour k\n"
+           "  --palette-out FILE  writes the palette in that text form\n"
+           "  --shared-palette  with --batch: one palette chosen for all the pictures\n"
            "Other:\n"
            "  /D1         show the progress of the conversion\n"
            "  --          end of the options: every later word is a file name\n"
@@ -222,6 +261,11 @@ std::string helpText(std::string_view programName)
            "                   photo.asm: packed for pasmo, for the unpacker of\n"
            "                   src/pack/z80/zx0_unpack.asm (HL the data, DE the address)\n"
            "  " + name + " /M3 /Q8 --output rom photo.jpg  photo.rom, a cartridge\n"
+           "  " + name + " /M3 --screen 5 --batch --out-dir out *.png\n"
+           "                   out/NAME.SC5 for every picture\n"
+           "  " + name + " --screen 5 --batch --shared-palette --palette-out game.pal *.png\n"
+           "                   every SC5 in one palette, written to game.pal\n"
+           "  " + name + " --screen 5 --palette game.pal title.png  title.SC5 in it\n"
            "On the MSX: SCREEN 8: COLOR ,,0: BLOAD \"PHOTO.SC8\",S (SCREEN 12 for .SCC,\n"
            "SCREEN 2 for .SC2 on every MSX); a file with a palette (.SC4, .SC5, .SCA,\n"
            ".SCB) also needs \": COLOR=RESTORE\" after the BLOAD. COLOR ,,0 makes the\n"

@@ -3,6 +3,7 @@
 // both programs' help, and both version lines.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -46,6 +47,17 @@ enum class Message {
     MachineNotForScreen,
     QualityOfOtherScreen,  // the screen asked for is the subject, the /Q the detail
     QualityNotForScreen,   // likewise
+    // Many pictures and palettes: the file's name is the subject where there is one.
+    PaletteFileUnreadable,
+    PaletteFileNotPalette,
+    PaletteOutputNotPalette,
+    PaletteNotForScreen,
+    PaletteOutNotForScreen,
+    BatchOptionsNeedBatch,
+    SharedPaletteWithPalette,
+    PaletteOutInBatch,
+    OutDirNotDirectory,
+    BatchSameOutput,
     UnexpectedError,  // any other standard exception: its text is the detail
     Unreachable,
     // kavrilo-view: "kavrilo-view: SUBJECT: TEXT (DETAIL)" on standard error.
@@ -78,6 +90,12 @@ enum class Message {
 };
 
 std::string_view messageText(Message message);
+
+// A batch's line for a picture that failed: its name, then the converter's line.
+std::string batchFailureLine(std::string_view pictureName, const Failure& failure);
+
+// A batch's last line: how many pictures were converted and how many failed.
+std::string batchCountLine(std::size_t converted, std::size_t failed);
 
 // The converter's line for a failure: the message, with the argument inside a bad option's, the
 // value or option inside the long options', and the exception's text after an unexpected error.

@@ -27,6 +27,7 @@ struct Picture {
     std::uint32_t sizeY = 0;
     RowForm rowForm = RowForm::RedGreenBlue;
     std::array<Colour, 256> palette{};  // the indexed forms; entries the picture lacks are black
+    std::uint16_t paletteEntries = 0;   // the entries the file holds, where its reader tells them (PNG)
 };
 
 constexpr std::uint32_t bitsPerPixel(RowForm form)

@@ -119,6 +119,7 @@ public:
     bool interlaced() const { return interlaced_; }
     bool indexed() const { return indexed_; }
     const std::array<Colour, 256>& palette() const { return palette_; }
+    std::uint16_t paletteEntries() const { return paletteEntries_; }
     std::uint32_t channels() const { return channels_; }  // 1 for palette indexes, 3, or 4 with alpha
     std::size_t rowBytes() const { return rowBytes_; }
     bool allocationFailed() const { return allocationFailed_; }
@@ -133,6 +134,7 @@ private:
         png_colorp entries = nullptr;
         int count = 0;
         png_get_PLTE(png_, info_, &entries, &count);
+        paletteEntries_ = static_cast<std::uint16_t>(std::clamp(count, 0, 256));
         png_bytep alphas = nullptr;
         int alphaCount = 0;
         if (png_get_tRNS(png_, info_, &alphas, &alphaCount, nullptr) == 0) {
@@ -164,6 +166,7 @@ private:
     bool interlaced_ = false;
     bool indexed_ = false;
     std::array<Colour, 256> palette_{};
+    std::uint16_t paletteEntries_ = 0;
     std::uint32_t channels_ = 3;
     std::size_t rowBytes_ = 0;
 };
@@ -214,6 +217,7 @@ PngReader::PngReader(ByteSource& input)
     setUprightSize(picture_, orientation_, storedSizeX_, storedSizeY_);
     picture_.rowForm = decoder_->indexed() ? RowForm::Indexed8 : RowForm::RedGreenBlue;
     picture_.palette = decoder_->palette();
+    picture_.paletteEntries = decoder_->paletteEntries();
     scratch_.resize(decoder_->rowBytes());
     if (decoder_->channels() == 4) {
         opaque_.resize(3 * std::size_t{storedSizeX_});

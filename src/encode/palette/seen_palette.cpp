@@ -46,7 +46,7 @@ FloatColour limited(const FloatColour& light)
 }  // namespace
 
 PaletteCodes seenPalette(const ScreenAverages& averages, PaletteCodes start, const LightDiffusion& how,
-                         const SeenError& seen, WorkerPool& pool, std::vector<std::uint8_t>& entries)
+                         const SeenError& seen, WorkerPool& pool, std::vector<std::uint8_t>& entries, int rounds)
 {
     const std::size_t width = averages.width();
     std::vector<FloatColour> light(width * averages.lines());
@@ -62,13 +62,13 @@ PaletteCodes seenPalette(const ScreenAverages& averages, PaletteCodes start, con
     entries.resize(light.size());
     diffuseInLight(light, width, PaletteLookup(codes), how, entries);
     SeenSearch search(light, averages.width(), averages.lines(), seen);
-    for (int round = 0; round < SEEN_PALETTE_ROUNDS; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         std::vector<FloatColour> colours;
         for (const int code : codes) {
             colours.push_back(msx2Colours()[static_cast<std::size_t>(code)].light);
         }
         search.render(colours, entries, SEEN_PALETTE_SWEEPS, pool);
-        if (round + 1 == SEEN_PALETTE_ROUNDS) {
+        if (round + 1 == rounds) {
             break;
         }
         std::vector<std::array<double, 3>> gradients(codes.size(), {0, 0, 0});

@@ -6,11 +6,13 @@
 // and give the whole body of the file at once.
 #pragma once
 
+#include "core/palette_table.h"
 #include "core/screen_layout.h"
 #include "core/qualities.h"
 #include "core/screen_averages.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace kavrilo {
@@ -21,6 +23,12 @@ constexpr bool encodesWholeScreen(Screen screen, Dither dither)
            (screen == Screen::Sc8 && dither == Dither::Search);
 }
 
+// The screens whose palette is chosen for the picture, which may be given one instead.
+constexpr bool takesImposedPalette(Screen screen)
+{
+    return screen == Screen::Sc4 || screen == Screen::Sc5 || screen == Screen::Sc10 || screen == Screen::Sc11;
+}
+
 // The threads worth starting for a picture: one for each 6144 pixels, up to the machine's and at
 // most 8, since SCREEN 5 scores at most 8 palettes at a time. On a smaller picture a step of the
 // work takes less time than waking a thread costs.
@@ -29,7 +37,13 @@ unsigned threadsWorthUsing(const ScreenAverages& averages);
 // The body from address 0 to endAddressOf(screen, lines), the same for any number of threads;
 // SCREEN 8 only with Dither::Search (/Q7's search); SCREEN 2 in the colours of the machine given
 // (Msx1 or Msx2), which no other screen looks at.
+// An imposed palette (only for the screens that takesImposedPalette) replaces the one chosen.
 std::vector<std::uint8_t> encodeScreen(Screen screen, Dither dither, const ScreenAverages& averages, unsigned threads,
-                                       Machine machine = Machine::Msx1);
+                                       Machine machine = Machine::Msx1,
+                                       const std::optional<ScreenPalette>& imposed = std::nullopt);
+
+// The palette that encodeScreen chooses for the picture, of a screen that takesImposedPalette: for
+// many pictures together, their averages one below another.
+ScreenPalette chosenPalette(Screen screen, Dither dither, const ScreenAverages& averages, unsigned threads);
 
 }  // namespace kavrilo

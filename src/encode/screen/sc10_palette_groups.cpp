@@ -111,20 +111,34 @@ Sc12GroupBytes storeGroup(const Sc10Group& group, std::span<std::uint8_t> bitmap
     return bytes;
 }
 
-}  // namespace
-
-ScreenPalette encodeSc10Screen(const ScreenAverages& averages, Dither dither, WorkerPool& pool,
-                               std::span<std::uint8_t> bitmap)
+GroupsAlone stepOnesGroups(const ScreenAverages& averages, Dither dither, WorkerPool& pool)
 {
     const bool diffuse = dither == Dither::Diffuse;
-    const GroupsAlone alone =
-        groupsAlone(averages, diffuse ? 2 : 1, diffuse ? SearchReach::Local : SearchReach::Exact, pool);
-    const ScreenPalette palette = weightedPalette(averages, alone.pixelError);
+    return groupsAlone(averages, diffuse ? 2 : 1, diffuse ? SearchReach::Local : SearchReach::Exact, pool);
+}
+
+}  // namespace
+
+ScreenPalette sc10Palette(const ScreenAverages& averages, Dither dither, WorkerPool& pool)
+{
+    return weightedPalette(averages, stepOnesGroups(averages, dither, pool).pixelError);
+}
+
+ScreenPalette encodeSc10Screen(const ScreenAverages& averages, Dither dither, WorkerPool& pool,
+                               std::span<std::uint8_t> bitmap, const std::optional<ScreenPalette>& imposed)
+{
+    const bool diffuse = dither == Dither::Diffuse;
+    // The diffusion needs step 1's groups only for the palette.
+    const GroupsAlone alone = diffuse && imposed ? GroupsAlone{} : stepOnesGroups(averages, dither, pool);
+    const ScreenPalette palette = imposed ? *imposed : weightedPalette(averages, alone.pixelError);
     const PaletteColours shownPalette = paletteColours(palette, Machine::Msx2Plus);
     PictureColours pictureColours;
     std::copy(shownPalette.begin() + 1, shownPalette.end(), pictureColours.begin());
 
     const std::uint16_t across = groupsAcross(averages);
+    // An imposed palette may be the picture's very colours, which only every set of palette
+    // pixels is sure to find in each group.
+    const PaletteSets sets = imposed ? PaletteSets::All : PaletteSets::Better;
     if (diffuse) {
         CarriedError carry;
         for (std::uint16_t y = 0; y < averages.lines(); ++y) {
@@ -133,7 +147,7 @@ ScreenPalette encodeSc10Screen(const ScreenAverages& averages, Dither dither, Wo
                 place, averages.width(), carry, [&](std::uint16_t x0) { return groupAt(averages.line(y), x0); },
                 [&](std::uint16_t x0, const GroupColours& targets) {
                     const Sc10Choice choice = bestSc10Group(targets, pictureColours, bestAlone(targets, SearchReach::Local),
-                                                            SearchReach::Local, PaletteSets::Better);
+                                                            SearchReach::Local, sets);
                     return sc10GroupColours(storeGroup(choice.group, bitmap, x0, y), shownPalette);
                 });
         }

@@ -30,13 +30,18 @@
 #include "core/palette_table.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace kavrilo {
 
 // Writes the groups into bitmap, the start of the file's body (core/screen_layout.h), which holds
-// zeros beyond the picture's lines; returns the palette.
+// zeros beyond the picture's lines; returns the palette, step 1's or the imposed one, which then
+// takes step 1's place.
 ScreenPalette encodeSc10Screen(const ScreenAverages& averages, Dither dither, WorkerPool& pool,
-                               std::span<std::uint8_t> bitmap);
+                               std::span<std::uint8_t> bitmap, const std::optional<ScreenPalette>& imposed = std::nullopt);
+
+// Step 1's palette alone.
+ScreenPalette sc10Palette(const ScreenAverages& averages, Dither dither, WorkerPool& pool);
 
 }  // namespace kavrilo

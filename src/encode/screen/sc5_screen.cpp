@@ -50,16 +50,45 @@ PaletteCodes diffusedPicture(const ScreenAverages& averages, PaletteCodes codes,
     return codes;
 }
 
+// Colours 1 to 15 of the palette as the codes of the palette stages, and back.
+PaletteCodes codesOf(const ScreenPalette& palette)
+{
+    PaletteCodes codes;
+    for (std::size_t c = 1; c < PALETTE_COLOURS; ++c) {
+        codes.push_back(codeOf(palette[c].red, palette[c].green, palette[c].blue));
+    }
+    return codes;
+}
+
+ScreenPalette paletteOf(const PaletteCodes& codes)
+{
+    ScreenPalette palette{};  // colour 0 black
+    for (std::size_t c = 0; c < PICTURE_COLOURS; ++c) {
+        palette[c + 1] = levelsOfCode(codes[c]);
+    }
+    return palette;
+}
+
+// The picture's pixels, each an entry of codes, and the palette: with Dither::Search searched
+// together with the rendering unless it is given, in which case only the rendering is.
+PaletteCodes renderedPicture(const ScreenAverages& averages, Dither dither, WorkerPool& pool,
+                             const std::optional<ScreenPalette>& imposed, std::vector<std::uint8_t>& chosen)
+{
+    if (dither == Dither::Search) {
+        return imposed ? seenPalette(averages, codesOf(*imposed), LightDiffusion{DIFFUSED_PART, true}, seen(), pool, chosen, 1)
+                       : seenPalette(averages, diffusionsPalette(averages, Dither::Diffuse, pool),
+                                     LightDiffusion{DIFFUSED_PART, true}, seen(), pool, chosen);
+    }
+    return diffusedPicture(averages, imposed ? codesOf(*imposed) : diffusionsPalette(averages, dither, pool), dither, chosen);
+}
+
 }  // namespace
 
 ScreenPalette encodeSc5Screen(const ScreenAverages& averages, Dither dither, WorkerPool& pool,
-                              std::span<std::uint8_t> bitmap)
+                              std::span<std::uint8_t> bitmap, const std::optional<ScreenPalette>& imposed)
 {
     std::vector<std::uint8_t> chosen;
-    const PaletteCodes codes = dither == Dither::Search
-                                   ? seenPalette(averages, diffusionsPalette(averages, Dither::Diffuse, pool),
-                                                 LightDiffusion{DIFFUSED_PART, true}, seen(), pool, chosen)
-                                   : diffusedPicture(averages, diffusionsPalette(averages, dither, pool), dither, chosen);
+    const PaletteCodes codes = renderedPicture(averages, dither, pool, imposed, chosen);
 
     const std::size_t width = averages.width();
     for (std::size_t y = 0; y < averages.lines(); ++y) {
@@ -69,11 +98,13 @@ ScreenPalette encodeSc5Screen(const ScreenAverages& averages, Dither dither, Wor
             bitmap[y * SC5_LINE_BYTES + x / SC5_PIXELS_PER_BYTE] = packSc5Pair(static_cast<std::uint8_t>(line[x] + 1), right);
         }
     }
-    ScreenPalette palette{};  // colour 0 black
-    for (std::size_t c = 0; c < PICTURE_COLOURS; ++c) {
-        palette[c + 1] = levelsOfCode(codes[c]);
-    }
-    return palette;
+    return imposed ? *imposed : paletteOf(codes);
+}
+
+ScreenPalette sc5Palette(const ScreenAverages& averages, Dither dither, WorkerPool& pool)
+{
+    std::vector<std::uint8_t> chosen;
+    return paletteOf(renderedPicture(averages, dither, pool, std::nullopt, chosen));
 }
 
 }  // namespace kavrilo

@@ -25,13 +25,19 @@
 #include "threads/worker_pool.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace kavrilo {
 
 // Writes the picture's pixels into bitmap, the start of the file's body (core/screen_layout.h),
-// which holds zeros (colour 0) beyond the picture's width and lines; returns the palette.
+// which holds zeros (colour 0) beyond the picture's width and lines; returns the palette: the one
+// chosen for the picture, or the imposed one, colours 1 to 15 of which the picture is drawn in
+// (with Dither::Search, the rendering alone searched for the eye).
 ScreenPalette encodeSc5Screen(const ScreenAverages& averages, Dither dither, WorkerPool& pool,
-                              std::span<std::uint8_t> bitmap);
+                              std::span<std::uint8_t> bitmap, const std::optional<ScreenPalette>& imposed = std::nullopt);
+
+// The palette that encodeSc5Screen chooses for the picture.
+ScreenPalette sc5Palette(const ScreenAverages& averages, Dither dither, WorkerPool& pool);
 
 }  // namespace kavrilo

@@ -84,6 +84,13 @@ void Conversion::convertLines(PictureReader& rows, std::vector<std::uint8_t>& fi
     }
 }
 
+ScreenAverages Conversion::readAverages(PictureReader& rows)
+{
+    ScreenAverages averages(plan_.outWidth, plan_.outLines);
+    readLines(rows, [&](std::uint16_t lineIndex, const ColourLine& colours) { averages.setLine(lineIndex, colours); });
+    return averages;
+}
+
 void Conversion::encodeLines(PictureReader& rows, std::vector<std::uint8_t>& file)
 {
     LineEncoder encoder(settings_.quality, settings_.dither, plan_.outLines);
@@ -102,8 +109,7 @@ void Conversion::encodeLines(PictureReader& rows, std::vector<std::uint8_t>& fil
 
 void Conversion::encodeBestGroups(PictureReader& rows, std::vector<std::uint8_t>& file)
 {
-    ScreenAverages averages(plan_.outWidth, plan_.outLines);
-    readLines(rows, [&](std::uint16_t lineIndex, const ColourLine& colours) { averages.setLine(lineIndex, colours); });
+    const ScreenAverages averages = readAverages(rows);
     WorkerPool pool(encoderThreads(GROUP_SEARCH_THREADS));
     const std::size_t start = file.size();
     file.resize(start + std::size_t{LINE_BYTES} * plan_.outLines);
@@ -112,8 +118,7 @@ void Conversion::encodeBestGroups(PictureReader& rows, std::vector<std::uint8_t>
 
 void Conversion::encodeWholeScreen(PictureReader& rows, std::vector<std::uint8_t>& file)
 {
-    ScreenAverages averages(plan_.outWidth, plan_.outLines);
-    readLines(rows, [&](std::uint16_t lineIndex, const ColourLine& colours) { averages.setLine(lineIndex, colours); });
+    const ScreenAverages averages = readAverages(rows);
     const std::vector<std::uint8_t> body =
         encodeScreen(settings_.screenWritten(), settings_.dither, averages, threadsWorthUsing(averages), settings_.machine);
     file.insert(file.end(), body.begin(), body.end());

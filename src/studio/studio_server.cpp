@@ -176,10 +176,11 @@ void StudioServer::State::route()
     const unsigned threads = std::max(16u, 2 * limits.conversions);
     server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     server.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
-        const std::optional<std::string_view> origin =
-            request.has_header("Origin") ? std::optional<std::string_view>(request.get_header_value("Origin")) : std::nullopt;
+        const std::string origin = request.get_header_value("Origin");
         const std::string host = request.get_header_value("Host");
-        if (const std::optional<Message> refusal = refusalOf(host, origin, request.path, token, port)) {
+        const std::optional<std::string_view> givenOrigin =
+            request.has_header("Origin") ? std::optional<std::string_view>(origin) : std::nullopt;
+        if (const std::optional<Message> refusal = refusalOf(host, givenOrigin, request.path, token, port)) {
             answerText(response, 403, messageText(*refusal));
             return httplib::Server::HandlerResponse::Handled;
         }

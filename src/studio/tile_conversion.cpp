@@ -12,6 +12,7 @@
 #include "view/run_view.h"
 
 #include <chrono>
+#include <future>
 
 namespace kavrilo {
 
@@ -85,8 +86,12 @@ void measureSeenError(const ScreenAverages& averages, const RgbPicture& shown, T
     }
     const int width = averages.width();
     const int height = averages.lines();
-    outcome.scielabNear = scielabDistance(reference, seen, width, height, NEAR_PIXELS_PER_DEGREE);
+    // The two distances side by side: together they take longer than most conversions.
+    std::future<double> near = std::async(std::launch::async, [&] {
+        return scielabDistance(reference, seen, width, height, NEAR_PIXELS_PER_DEGREE);
+    });
     outcome.scielabFar = scielabDistance(reference, seen, width, height, FAR_PIXELS_PER_DEGREE);
+    outcome.scielabNear = near.get();
 }
 
 void convertInto(std::span<const std::uint8_t> picture, const std::string& name, const std::vector<std::string>& arguments,

@@ -100,6 +100,22 @@ TEST_F(StudioServerTest, RefusesAnUploadAboveTheLimitWithTheConvertersMessage)
     ASSERT_TRUE(tiles);
     EXPECT_NE(tiles->body.find("\"picture\":0"), std::string::npos) << "nothing was opened: " << tiles->body;
 
+    // In chunks, with no length for the server to test before it reads.
+    const std::string tooLong(UPLOAD_LIMIT + 1, 'B');
+    const httplib::Result chunked = client_->Post(
+        path("picture?name=p.bmp").c_str(),
+        [&](std::size_t offset, httplib::DataSink& sink) {
+            sink.write(tooLong.data() + offset, std::min<std::size_t>(1000, tooLong.size() - offset));
+            if (offset + 1000 >= tooLong.size()) {
+                sink.done();
+            }
+            return true;
+        },
+        "application/octet-stream");
+    ASSERT_TRUE(chunked);
+    EXPECT_EQ(chunked->status, 413);
+    EXPECT_EQ(chunked->body, messageText(Message::NotEnoughMemory));
+
     const httplib::Result taken = upload(std::vector<std::uint8_t>(UPLOAD_LIMIT, 'B'));
     ASSERT_TRUE(taken);
     EXPECT_EQ(taken->status, 200);

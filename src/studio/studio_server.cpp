@@ -197,8 +197,23 @@ void StudioServer::State::route()
     server.Get(base + "tiles", [this](const httplib::Request&, httplib::Response& response) {
         response.set_content(tilesJson(current()), std::string(JSON_TYPE));
     });
-    server.Post(base + "picture", [this](const httplib::Request& request, httplib::Response& response) {
-        open(request.get_param_value("name"), std::vector<std::uint8_t>(request.body.begin(), request.body.end()));
+    // Read straight into the picture's bytes, and bounded here too: the server's own bound holds
+    // only for a body that states its length, not for one sent in chunks.
+    server.Post(base + "picture", [this](const httplib::Request& request, httplib::Response& response,
+                                         const httplib::ContentReader& content) {
+        std::vector<std::uint8_t> bytes;
+        const bool whole = content([&](const char* data, std::size_t length) {
+            if (length > limits.uploadBytes - bytes.size()) {
+                return false;
+            }
+            bytes.insert(bytes.end(), data, data + length);
+            return true;
+        });
+        if (!whole) {
+            answerText(response, 413, messageText(Message::NotEnoughMemory));
+            return;
+        }
+        open(request.get_param_value("name"), std::move(bytes));
         std::string json = "{\"picture\":";
         response.set_content(json.append(std::to_string(current().id)).append("}"), std::string(JSON_TYPE));
     });

@@ -17,32 +17,15 @@ import sys
 import tempfile
 import time
 
-from selenium import webdriver
 from selenium.common.exceptions import WebDriverException
-from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import Select, WebDriverWait
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
+from studio_browser import start_browser, studio_address, tiles_done  # noqa: E402
+
 SKIP = 77
 TILE_WAIT = 300  # seconds, for every tile of a picture on a loaded machine
-
-
-def start_browser(downloads):
-    options = webdriver.ChromeOptions()
-    for argument in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage"):
-        options.add_argument(argument)
-    options.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
-    options.add_experimental_option("prefs", {"download.default_directory": downloads,
-                                              "download.prompt_for_download": False})
-    service = Service(executable_path=shutil.which("chromedriver") or "/usr/bin/chromedriver")
-    return webdriver.Chrome(options=options, service=service)
-
-
-def tiles_done(browser):
-    """Every tile answered: a result, or a refusal in its status line."""
-    return browser.execute_script("""
-        return [...document.querySelectorAll('.tile[data-tile]')].every(
-            (tile) => tile.dataset.done !== undefined || tile.querySelector('.status.error'));""")
 
 
 def tile_results(browser):
@@ -88,9 +71,7 @@ def main():
             return SKIP
         server = subprocess.Popen([studio, "--no-open"], cwd=quiet, stdout=subprocess.PIPE, text=True)
         try:
-            line = server.stdout.readline()
-            address = line.split(" is at ")[1].split(" ")[0]
-            browser.get(address)
+            browser.get(studio_address(server))
             WebDriverWait(browser, 30).until(lambda b: len(b.find_elements(By.CSS_SELECTOR, ".tile[data-tile]")) > 0)
             browser.find_element(By.ID, "picture").send_keys(chosen)
             WebDriverWait(browser, TILE_WAIT).until(tiles_done)

@@ -117,10 +117,12 @@ struct StudioServer::State {
         return picture;
     }
 
-    void open(std::string name, std::vector<std::uint8_t> bytes)
+    // The new picture's id.
+    std::uint64_t open(std::string name, std::vector<std::uint8_t> bytes)
     {
         const std::lock_guard lock(pictureMutex);
         picture = {picture.id + 1, std::move(name), std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes))};
+        return picture.id;
     }
 
     void serveTile(const httplib::Request& request, httplib::Response& response);
@@ -213,9 +215,9 @@ void StudioServer::State::route()
             answerText(response, 413, messageText(Message::NotEnoughMemory));
             return;
         }
-        open(request.get_param_value("name"), std::move(bytes));
+        const std::uint64_t id = open(request.get_param_value("name"), std::move(bytes));
         std::string json = "{\"picture\":";
-        response.set_content(json.append(std::to_string(current().id)).append("}"), std::string(JSON_TYPE));
+        response.set_content(json.append(std::to_string(id)).append("}"), std::string(JSON_TYPE));
     });
     server.Get(base + "original", [this](const httplib::Request& request, httplib::Response& response) {
         const OpenPicture open = current();

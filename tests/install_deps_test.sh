@@ -22,7 +22,7 @@ case "\$*" in
 esac
 STANDIN
 chmod +x "$work"/bin/*
-test_only=(libgtest-dev lintian openmsx cbios python3)
+test_only=(libgtest-dev lintian openmsx cbios python3 chromium python3-selenium)
 
 failed=0
 for asked in build --tests; do

@@ -85,6 +85,13 @@ void Conversion::convertLines(PictureReader& rows, std::vector<std::uint8_t>& fi
     }
 }
 
+ScreenAverages Conversion::readAverages(PictureReader& rows)
+{
+    ScreenAverages averages(plan_.outWidth, plan_.outLines);
+    readLines(rows, [&](std::uint16_t lineIndex, const ColourLine& colours) { averages.setLine(lineIndex, colours); });
+    return averages;
+}
+
 void Conversion::encodeLines(PictureReader& rows, std::vector<std::uint8_t>& file)
 {
     LineEncoder encoder(settings_.quality, settings_.dither, plan_.outLines);
@@ -108,13 +115,6 @@ void Conversion::encodeBestGroups(PictureReader& rows, std::vector<std::uint8_t>
     const std::size_t start = file.size();
     file.resize(start + std::size_t{LINE_BYTES} * plan_.outLines);
     encodeSc12BestLines(averages, pool, std::span(file).subspan(start));
-}
-
-ScreenAverages Conversion::readAverages(PictureReader& rows)
-{
-    ScreenAverages averages(plan_.outWidth, plan_.outLines);
-    readLines(rows, [&](std::uint16_t lineIndex, const ColourLine& colours) { averages.setLine(lineIndex, colours); });
-    return averages;
 }
 
 void Conversion::encodeWholeScreen(PictureReader& rows, std::vector<std::uint8_t>& file)

@@ -45,8 +45,8 @@ public:
     // then is of no use, and no screen file is written.
     void convertLines(PictureReader& rows, std::vector<std::uint8_t>& file);
 
-    // The colours of every pixel of the picture's part of the screen, as a screen encoded whole
-    // takes them (a batch's shared palette is chosen from these).
+    // The colours of every pixel of the picture's part of the screen, which the encoders are given:
+    // what a screen file is measured against, and what a batch's shared palette is chosen from.
     ScreenAverages readAverages(PictureReader& rows);
 
 private:

@@ -87,6 +87,17 @@ std::string_view messageText(Message message)
     case Message::ViewCannotWrite: return "cannot write the file";
     case Message::ViewNotEnoughMemory: return "not enough memory";
     case Message::ViewUnexpectedError: return "unexpected error";
+    case Message::StudioUnknownOption: return "unknown option (try 'kavrilo-studio --help')";
+    case Message::StudioMissingValue: return "the option needs a value";
+    case Message::StudioBadPort: return "the port is a whole number from 1 to 65535";
+    case Message::StudioTooManyPictures: return "one picture at most";
+    case Message::StudioCannotListen: return "cannot listen on 127.0.0.1";
+    case Message::StudioNoToken: return "Refused: the address lacks the studio's token.";
+    case Message::StudioForeignHost: return "Refused: the Host header names another server.";
+    case Message::StudioForeignOrigin: return "Refused: the request comes from another site.";
+    case Message::StudioPictureReplaced: return "Another picture has been opened since.";
+    case Message::StudioWorkStale: return "Dropped: a later change made this work stale.";
+    case Message::StudioBadRequest: return "Refused: not a request of the studio's page.";
     }
     return "???";
 }
@@ -316,6 +327,34 @@ std::string viewHelpText(std::string_view programName)
            "Exit status: 0 on success; 1 on any failure, with one line on standard error\n"
            "that says why.\n"
            "Full documentation: man kavrilo-view\n";
+}
+
+std::string studioHelpText(std::string_view programName)
+{
+    const std::string name(programName);
+    return "Usage: " + name + " [OPTION]... [PICTURE]\n"
+           "Serves a page on 127.0.0.1 that shows a picture in every screen side by side,\n"
+           "as the machine shows it, with the kavrilo command line of each tile, its\n"
+           "encode time, its S-CIELAB figure and its screen file to download. The picture\n"
+           "is chosen or dropped on the page, or given here. Nothing is written to disk.\n"
+           "\n"
+           "Options:\n"
+           "  --port N      listen on port N (default: a free one)\n"
+           "  --no-open     print the address only, without opening a browser\n"
+           "  -h, --help    show this help\n"
+           "  --version     show the version\n"
+           "\n"
+           "Examples:\n"
+           "  " + name + " photo.jpg          opens the page with photo.jpg\n"
+           "  " + name + " --port 8080 --no-open\n"
+           "\n"
+           "Ctrl-C stops the studio.\n"
+           "Full documentation: man kavrilo-studio\n";
+}
+
+std::string studioAddressText(std::string_view address)
+{
+    return "kavrilo-studio: the studio is at " + std::string(address) + " (Ctrl-C stops it)\n";
 }
 
 std::string versionText(std::string_view program)

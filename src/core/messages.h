@@ -87,6 +87,20 @@ enum class Message {
     ViewCannotWrite,
     ViewNotEnoughMemory,
     ViewUnexpectedError,
+    // kavrilo-studio: "kavrilo-studio: SUBJECT: TEXT (DETAIL)" on standard error, as the previewer's;
+    // the server's refusals are the body of the answer, with the converter's own lines for a
+    // picture (an upload larger than the limit is "Not enough memory.").
+    StudioUnknownOption,
+    StudioMissingValue,
+    StudioBadPort,
+    StudioTooManyPictures,
+    StudioCannotListen,
+    StudioNoToken,
+    StudioForeignHost,
+    StudioForeignOrigin,
+    StudioPictureReplaced,
+    StudioWorkStale,
+    StudioBadRequest,
 };
 
 std::string_view messageText(Message message);
@@ -119,6 +133,12 @@ std::string helpText(std::string_view programName);
 
 // The previewer's --help.
 std::string viewHelpText(std::string_view programName);
+
+// The studio's --help.
+std::string studioHelpText(std::string_view programName);
+
+// The line that gives the studio's address, with its newline.
+std::string studioAddressText(std::string_view address);
 
 // "PROGRAM VERSION", without a newline.
 std::string versionText(std::string_view program);

@@ -17,15 +17,29 @@ void readExactly(ByteSource& input, std::uint64_t offset, std::span<std::uint8_t
     }
 }
 
-std::size_t MemorySource::readAt(std::uint64_t offset, std::span<std::uint8_t> destination)
+namespace {
+
+std::size_t readFromMemory(std::span<const std::uint8_t> bytes, std::uint64_t offset, std::span<std::uint8_t> destination)
 {
-    if (offset >= bytes_.size()) {
+    if (offset >= bytes.size()) {
         return 0;
     }
-    const auto available = static_cast<std::size_t>(bytes_.size() - offset);
+    const auto available = static_cast<std::size_t>(bytes.size() - offset);
     const std::size_t count = std::min(available, destination.size());
-    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), count, destination.begin());
+    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), count, destination.begin());
     return count;
+}
+
+}  // namespace
+
+std::size_t MemorySource::readAt(std::uint64_t offset, std::span<std::uint8_t> destination)
+{
+    return readFromMemory(bytes_, offset, destination);
+}
+
+std::size_t BorrowedMemorySource::readAt(std::uint64_t offset, std::span<std::uint8_t> destination)
+{
+    return readFromMemory(bytes_, offset, destination);
 }
 
 std::unique_ptr<FileSource> FileSource::open(const std::string& path)

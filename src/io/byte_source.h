@@ -42,6 +42,19 @@ private:
     std::vector<std::uint8_t> bytes_;
 };
 
+// Bytes that someone else holds for as long as the source is read: one picture held once and read
+// by several conversions at the same time.
+class BorrowedMemorySource : public ByteSource {
+public:
+    explicit BorrowedMemorySource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+
+    std::uint64_t size() const override { return bytes_.size(); }
+    std::size_t readAt(std::uint64_t offset, std::span<std::uint8_t> destination) override;
+
+private:
+    std::span<const std::uint8_t> bytes_;
+};
+
 // A regular file opened for reading.
 class FileSource : public ByteSource {
 public:

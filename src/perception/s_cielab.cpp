@@ -4,6 +4,7 @@
 #include "perception/matrix3.h"
 #include "perception/reflected.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kavrilo {
@@ -23,10 +24,23 @@ const Matrix3& fromOpponent()
     return matrix;
 }
 
+// Point i of a line of size points, reflected, for i from -radius to size + radius - 1, at
+// [i + radius]: looked up at every tap instead of worked out there, which took most of the time.
+std::vector<int> reflectedPoints(int size, int radius)
+{
+    std::vector<int> points;
+    for (int i = -radius; i < size + radius; ++i) {
+        points.push_back(reflected(i, size));
+    }
+    return points;
+}
+
 // One channel of a picture filtered: the sum of its Gaussians, each along the lines, then down.
 std::vector<double> filtered(const std::vector<double>& plane, int width, int height, const ChannelFilter& filter)
 {
     const int radius = filter.radius;
+    const std::vector<int> columns = reflectedPoints(width, radius);
+    const std::vector<int> rows = reflectedPoints(height, radius);
     std::vector<double> result(plane.size(), 0.0);
     std::vector<double> along(plane.size());
     for (const SampledGaussian& gaussian : filter.gaussians) {
@@ -35,19 +49,25 @@ std::vector<double> filtered(const std::vector<double>& plane, int width, int he
                 double sum = 0;
                 for (int d = -radius; d <= radius; ++d) {
                     sum += gaussian.taps[static_cast<std::size_t>(d + radius)] *
-                           plane[static_cast<std::size_t>(y * width + reflected(x + d, width))];
+                           plane[static_cast<std::size_t>(y * width + columns[static_cast<std::size_t>(x + d + radius)])];
                 }
                 along[static_cast<std::size_t>(y * width + x)] = sum;
             }
         }
+        // Down a whole line at a time, each point's sum still taken in the order of its taps, so
+        // that the sums are the same to the last bit as one point at a time.
+        std::vector<double> sums(static_cast<std::size_t>(width));
         for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                double sum = 0;
-                for (int d = -radius; d <= radius; ++d) {
-                    sum += gaussian.taps[static_cast<std::size_t>(d + radius)] *
-                           along[static_cast<std::size_t>(reflected(y + d, height) * width + x)];
+            std::fill(sums.begin(), sums.end(), 0.0);
+            for (int d = -radius; d <= radius; ++d) {
+                const double tap = gaussian.taps[static_cast<std::size_t>(d + radius)];
+                const double* line = &along[static_cast<std::size_t>(rows[static_cast<std::size_t>(y + d + radius)] * width)];
+                for (int x = 0; x < width; ++x) {
+                    sums[static_cast<std::size_t>(x)] += tap * line[x];
                 }
-                result[static_cast<std::size_t>(y * width + x)] += gaussian.share * sum;
+            }
+            for (int x = 0; x < width; ++x) {
+                result[static_cast<std::size_t>(y * width + x)] += gaussian.share * sums[static_cast<std::size_t>(x)];
             }
         }
     }

@@ -12,12 +12,20 @@
 
 namespace kavrilo {
 
+RgbPicture shownScreen(std::span<const std::uint8_t> file, const ViewOptions& options)
+{
+    const Screen mode = screenModeOf(options);
+    const ScreenBitmap bitmap = readScreenBitmap(file, options.inputName, mode);
+    return scalePicture(decodeScreen(bitmap, mode, machineOf(options, mode)), options.scale, options.aspect);
+}
+
 namespace {
 
 void showScreenFile(const ViewOptions& options)
 {
-    const Screen mode = screenModeOf(options);
-    const Machine machine = machineOf(options, mode);
+    // The mode and the machine are tested before the file is opened, so a wrong option is
+    // reported as such whatever the file.
+    machineOf(options, screenModeOf(options));
     const std::unique_ptr<FileSource> input = FileSource::open(options.inputName);
     if (!input) {
         fail(Message::ViewCannotRead, options.inputName);
@@ -25,9 +33,7 @@ void showScreenFile(const ViewOptions& options)
     if (input->isSameFileAs(options.outputName)) {
         fail(Message::ViewOutputIsInput, options.outputName);
     }
-    const ScreenBitmap bitmap = readScreenBitmap(readScreenFileBytes(*input), options.inputName, mode);
-    const RgbPicture screen = decodeScreen(bitmap, mode, machine);
-    writeFileSafely(options.outputName, encodePng(scalePicture(screen, options.scale, options.aspect)));
+    writeFileSafely(options.outputName, encodePng(shownScreen(readScreenFileBytes(*input), options)));
 }
 
 }  // namespace

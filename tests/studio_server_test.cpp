@@ -1,0 +1,173 @@
+// The studio's server over a real socket: what it refuses (a request without the token, from
+// another site, under another host name, an upload above the limit), and that a refused picture
+// or stale work is answered with its one line while the server goes on.
+#include "core/messages.h"
+#include "studio/studio_server.h"
+#include "support/bmp_builder.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <thread>
+
+namespace kavrilo {
+namespace {
+
+constexpr std::size_t UPLOAD_LIMIT = 4096;
+const std::string TOKEN = "0123456789abcdef0123456789abcdef";
+
+// Built by appending: GCC 12 warns, wrongly, of an overlap in "literal" + std::string.
+std::string joined(std::initializer_list<std::string_view> parts)
+{
+    std::string text;
+    for (const std::string_view part : parts) {
+        text.append(part);
+    }
+    return text;
+}
+
+class StudioServerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server_.bind(0));
+        serving_ = std::thread([this] { server_.serve(); });
+        client_ = std::make_unique<httplib::Client>("127.0.0.1", server_.port());
+    }
+
+    void TearDown() override
+    {
+        server_.stop();
+        serving_.join();
+    }
+
+    std::string path(const std::string& rest) const { return joined({"/", TOKEN, "/", rest}); }
+
+    httplib::Result upload(const std::vector<std::uint8_t>& bytes)
+    {
+        return client_->Post(path("picture?name=p.bmp").c_str(), reinterpret_cast<const char*>(bytes.data()), bytes.size(),
+                             "application/octet-stream");
+    }
+
+    StudioServer server_{TOKEN, StudioLimits{UPLOAD_LIMIT, 2}};
+    std::thread serving_;
+    std::unique_ptr<httplib::Client> client_;
+};
+
+TEST_F(StudioServerTest, RefusesRequestsThatDoNotComeFromItsOwnPage)
+{
+    const std::string port = std::to_string(server_.port());
+    struct Case {
+        const char* name;
+        std::string path;
+        httplib::Headers headers;
+        Message refusal;
+    };
+    const std::vector<Case> cases = {
+        {"no token", "/tiles", {}, Message::StudioNoToken},
+        {"another token", joined({"/", std::string(TOKEN.size(), 'f'), "/tiles"}), {}, Message::StudioNoToken},
+        {"the token without its slash", joined({"/", TOKEN}), {}, Message::StudioNoToken},
+        {"foreign Origin", path("tiles"), {{"Origin", "http://example.com"}}, Message::StudioForeignOrigin},
+        {"Origin of another port", path("tiles"), {{"Origin", "http://127.0.0.1:1"}}, Message::StudioForeignOrigin},
+        {"Origin over https", path("tiles"), {{"Origin", joined({"https://127.0.0.1:", port})}}, Message::StudioForeignOrigin},
+        {"rebound host name", path("tiles"), {{"Host", joined({"attacker.example:", port})}}, Message::StudioForeignHost},
+        {"Host of another port", path("tiles"), {{"Host", "127.0.0.1:1"}}, Message::StudioForeignHost},
+    };
+    for (const Case& refused : cases) {
+        const httplib::Result result = client_->Get(refused.path.c_str(), refused.headers);
+        ASSERT_TRUE(result) << refused.name;
+        EXPECT_EQ(result->status, 403) << refused.name;
+        EXPECT_EQ(result->body, messageText(refused.refusal)) << refused.name;
+    }
+    for (const std::string& origin : {joined({"http://127.0.0.1:", port}), joined({"http://localhost:", port})}) {
+        const httplib::Result result = client_->Get(path("tiles").c_str(), {{"Origin", origin}});
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->status, 200) << origin;
+    }
+    const httplib::Result page = client_->Get(path("").c_str(), {{"Host", joined({"localhost:", port})}});
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+    EXPECT_NE(page->body.find("<script src=\"page.js\">"), std::string::npos);
+}
+
+TEST_F(StudioServerTest, RefusesAnUploadAboveTheLimitWithTheConvertersMessage)
+{
+    const httplib::Result refused = upload(std::vector<std::uint8_t>(UPLOAD_LIMIT + 1, 'B'));
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 413);
+    EXPECT_EQ(refused->body, messageText(Message::NotEnoughMemory));
+    const httplib::Result tiles = client_->Get(path("tiles").c_str());
+    ASSERT_TRUE(tiles);
+    EXPECT_NE(tiles->body.find("\"picture\":0"), std::string::npos) << "nothing was opened: " << tiles->body;
+
+    // In chunks, with no length for the server to test before it reads.
+    const std::string tooLong(UPLOAD_LIMIT + 1, 'B');
+    const httplib::Result chunked = client_->Post(
+        path("picture?name=p.bmp").c_str(),
+        [&](std::size_t offset, httplib::DataSink& sink) {
+            sink.write(tooLong.data() + offset, std::min<std::size_t>(1000, tooLong.size() - offset));
+            if (offset + 1000 >= tooLong.size()) {
+                sink.done();
+            }
+            return true;
+        },
+        "application/octet-stream");
+    ASSERT_TRUE(chunked);
+    EXPECT_EQ(chunked->status, 413);
+    EXPECT_EQ(chunked->body, messageText(Message::NotEnoughMemory));
+
+    const httplib::Result taken = upload(std::vector<std::uint8_t>(UPLOAD_LIMIT, 'B'));
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->status, 200);
+    EXPECT_EQ(taken->body, "{\"picture\":1}");
+}
+
+TEST_F(StudioServerTest, AnswersAHostilePictureWithItsOneLineAndGoesOn)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> picture;
+        Message message;
+    };
+    const std::vector<std::uint8_t> bmp = BmpBuilder(4, 4, 24).bytes();
+    const std::vector<Case> cases = {
+        {"not a picture", std::vector<std::uint8_t>(64, 'x'), Message::NotBmpFile},
+        {"too wide", with32(bmp, 18, 16384), Message::TooLargeSizeX},
+        {"cut short", cut(bmp, bmp.size() - 5), Message::FileReadError},
+    };
+    for (const Case& hostile : cases) {
+        const httplib::Result uploaded = upload(hostile.picture);
+        ASSERT_TRUE(uploaded && uploaded->status == 200) << hostile.name;
+        const std::string id = uploaded->body.substr(11, uploaded->body.size() - 12);
+        const httplib::Result tile = client_->Get(path(joined({"tile?picture=", id, "&tile=3&mode=1&dither=&generation=0"})).c_str());
+        ASSERT_TRUE(tile) << hostile.name;
+        EXPECT_EQ(tile->status, 200) << hostile.name;
+        EXPECT_NE(tile->body.find(joined({"\"message\":\"", messageText(hostile.message), "\""})), std::string::npos)
+            << hostile.name << ": " << tile->body;
+    }
+}
+
+TEST_F(StudioServerTest, DropsWorkThatALaterChangeOrPictureMadeStale)
+{
+    ASSERT_TRUE(upload(BmpBuilder(4, 4, 24).bytes()));
+    const auto tile = [&](const std::string& picture, int generation) {
+        return client_->Get(
+            path(joined({"tile?picture=", picture, "&tile=4&mode=1&dither=&generation=", std::to_string(generation)})).c_str());
+    };
+    const httplib::Result current = tile("1", 5);
+    ASSERT_TRUE(current);
+    EXPECT_EQ(current->status, 200);
+    EXPECT_NE(current->body.find("\"png\":"), std::string::npos);
+    const httplib::Result older = tile("1", 4);
+    ASSERT_TRUE(older);
+    EXPECT_EQ(older->status, 409);
+    EXPECT_EQ(older->body, messageText(Message::StudioWorkStale));
+    ASSERT_TRUE(upload(BmpBuilder(4, 4, 24).bytes()));
+    const httplib::Result replaced = tile("1", 6);
+    ASSERT_TRUE(replaced);
+    EXPECT_EQ(replaced->status, 410);
+    EXPECT_EQ(replaced->body, messageText(Message::StudioPictureReplaced));
+}
+
+}  // namespace
+}  // namespace kavrilo

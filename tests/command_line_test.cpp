@@ -213,6 +213,9 @@ TEST(LongOptions, ChooseTheScreenAndTheDitherInEitherSpelling)
         {{"--screen", "2", "PIC.BMP"}, Screen::Sc2, 1, Dither::Diffuse, "PIC.SC2"},
         {{"--screen=4", "/Q8", "PIC.BMP"}, Screen::Sc4, 8, Dither::Diffuse, "PIC.SC4"},
         {{"--machine", "msx2", "--screen", "2", "PIC.BMP"}, Screen::Sc2, 1, Dither::Diffuse, "PIC.SC2"},
+        {{"--screen", "7", "PIC.BMP"}, Screen::Sc7, 1, Dither::Search, "PIC.SC7"},
+        {{"--screen=6", "--dither", "none", "PIC.BMP"}, Screen::Sc6, 1, Dither::None, "PIC.SC6"},
+        {{"--screen", "7", "--dither", "diffuse", "PIC.BMP"}, Screen::Sc7, 1, Dither::Diffuse, "PIC.SC7"},
         // The search is for /Q7 and SCREEN 5, their default; every other setting diffuses.
         {{"/Q7", "PIC.BMP"}, Screen::Sc8, 7, Dither::Search, "PIC.SC8"},
         {{"/Q7", "--dither", "search", "PIC.BMP"}, Screen::Sc8, 7, Dither::Search, "PIC.SC8"},

@@ -28,7 +28,10 @@ struct Settings {
     std::string inputName;
     std::string outputName;
 
-    Fitting fitting() const { return Fitting{mode, aspectX, aspectY, screenLinesOf(screenWritten())}; }
+    Fitting fitting() const
+    {
+        return Fitting{mode, aspectX, aspectY, screenLinesOf(screenWritten()), lineWidthOf(screenWritten())};
+    }
     // --screen, or the screen of the quality; the command line has made the two agree.
     Screen screenWritten() const { return screen.value_or(screenOfQuality(quality)); }
     Compression compressionWritten() const

@@ -31,7 +31,9 @@ ScreenPalette encodePicture(Screen screen, Dither dither, Machine machine, const
     switch (screen) {
     case Screen::Sc2: return encodeSc2Screen(averages, dither, machine, pool, bitmap);
     case Screen::Sc4: return encodeSc4Screen(averages, dither, pool, bitmap);
-    case Screen::Sc5: return encodeSc5Screen(averages, dither, pool, bitmap);
+    case Screen::Sc5:
+    case Screen::Sc7: return encodeSc5Screen(averages, dither, pool, lineBytesOf(screen), bitmap);
+    case Screen::Sc6: return encodeSc6Screen(averages, dither, pool, bitmap);
     case Screen::Sc10:
     case Screen::Sc11: return encodeSc10Screen(averages, dither, pool, bitmap);
     case Screen::Sc8: encodeSc8SearchedScreen(averages, pool, bitmap); return {};

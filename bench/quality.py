@@ -11,13 +11,16 @@ no quality (--screen 5, 10, 11); a word ending in "n" (7n, 5n) adds --dither non
 --dither diffuse, "s" --dither search. Each screen
 file is decoded by kavrilo-view and compared with its picture. With -l 192 the pictures are
 256 x 192, for SCREEN 2 and 4, and two more photos (retina, Hubble's deep field) join, both
-darker than the others; "2m" is SCREEN 2 made for (--machine msx2) and shown on an MSX2.
+darker than the others; "2m" is SCREEN 2 made for (--machine msx2) and shown on an MSX2. With
+-w 512 the pictures are 512 x 212, the screen's proportions in pixels half as wide, for SCREEN 6
+and 7; a screen of 256 pixels a line is then shown with every pixel twice across.
 
 - PSNR over the red, green and blue samples;
 - the mean CIEDE2000 colour difference (CIELAB from sRGB, D65);
 - both again after a Gaussian blur of sigma = 1 pixel done in linear light on both pictures
   (sRGB decoded, each channel blurred, encoded again): the error at a viewing distance at which
   a dither pattern merges;
+- SSIM, the structural similarity of the two pictures (scikit-image's, over the three channels);
 - the mean shift of each channel, mean(shown) - mean(picture) in 8-bit levels: a colour cast;
 - with -c zx0 (or zx0-classic, pletter): the bytes of the screen's image packed so
   (--output raw --compress), what a program or a cartridge holds: the size side of the curve.
@@ -31,10 +34,12 @@ import tempfile
 
 import numpy as np
 from scipy import ndimage
-from skimage import color, data, io, transform
+from skimage import color, data, io, metrics, transform
 
 WIDTH = 256
 HEIGHT = 212
+# The width of the glass in pixels of a 256-pixel line: what the photos are cropped to.
+GLASS_WIDTH = 256
 BLUR_SIGMA = 1.0
 
 # Colour photos bundled with scikit-image that need no download.
@@ -51,13 +56,13 @@ PHOTOS_192 = dict(PHOTOS, retina=data.retina, hubble=data.hubble_deep_field)
 
 
 def screen_sized(photo):
-    """The middle of the photo in the screen's proportions, resized to 256 x HEIGHT."""
+    """The middle of the photo in the screen's proportions, resized to WIDTH x HEIGHT."""
     height, width = photo.shape[:2]
-    if width * HEIGHT > height * WIDTH:
-        keep = height * WIDTH // HEIGHT
+    if width * HEIGHT > height * GLASS_WIDTH:
+        keep = height * GLASS_WIDTH // HEIGHT
         photo = photo[:, (width - keep) // 2:(width - keep) // 2 + keep]
     else:
-        keep = width * HEIGHT // WIDTH
+        keep = width * HEIGHT // GLASS_WIDTH
         photo = photo[(height - keep) // 2:(height - keep) // 2 + keep]
     resized = transform.resize(photo.astype(np.float64) / 255, (HEIGHT, WIDTH), order=3,
                                anti_aliasing=True, mode="reflect")
@@ -262,6 +267,7 @@ def measure(reference, shown):
         "blur_de": ciede2000(blurred_reference, blurred_shown),
         "shift": shift,
         "scielab": np.array([scielab(reference, shown, distance) for distance in SCIELAB_DISTANCES]),
+        "ssim": metrics.structural_similarity(reference, shown, channel_axis=2, data_range=255),
     }
 
 
@@ -282,8 +288,8 @@ def make_pictures(folder):
     return pictures
 
 
-def read_rgb(path):
-    picture = io.imread(path)
+def read_rgb(path, picture=None):
+    picture = io.imread(path) if picture is None else picture
     assert picture.shape == (HEIGHT, WIDTH, 3), f"{path} is {picture.shape}, not {HEIGHT} x {WIDTH} RGB"
     return picture
 
@@ -295,7 +301,7 @@ def run(command):
 
 
 # The extension of each screen's files, by which the converter names them.
-EXTENSIONS = {"SC2": 2, "SC4": 4, "SC5": 5, "SC8": 8, "SCA": 10, "SCB": 11, "SCC": 12}
+EXTENSIONS = {"SC2": 2, "SC4": 4, "SC5": 5, "SC6": 6, "SC7": 7, "SC8": 8, "SCA": 10, "SCB": 11, "SCC": 12}
 
 
 def options_of(word, kind):
@@ -340,12 +346,14 @@ def screen_mode(kavrilo, options, picture, work):
 
 def decode(view, screen, mode, machine, png):
     command = [view, "--mode", str(mode)]
-    if mode in (2, 5, 8):
+    if mode in (2, 5, 6, 7, 8):
         command += ["--machine", machine]
     ok, message = run(command + ["--", screen, png])
     if not ok:
         sys.exit("kavrilo-view failed on %s: %s" % (screen, message))
-    return read_rgb(png)
+    shown = io.imread(png)
+    # A screen of 256 pixels a line on pictures of 512: each of its pixels covers two.
+    return read_rgb(png, np.repeat(shown, WIDTH // shown.shape[1], axis=1) if shown.shape[1] < WIDTH else shown)
 
 
 def packed_size(kavrilo, options, path, compression, stem):
@@ -379,8 +387,8 @@ def mean_of(results, names):
 
 
 HEADER = ("| %s | screen | PSNR dB | CIEDE2000 | blurred PSNR dB | blurred CIEDE2000 "
-          "| S-CIELAB @10 | S-CIELAB @20 | red shift | green shift | blue shift |%s\n"
-          "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|%s")
+          "| S-CIELAB @10 | S-CIELAB @20 | SSIM | red shift | green shift | blue shift |%s\n"
+          "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|%s")
 
 
 def header(label, compression):
@@ -389,9 +397,9 @@ def header(label, compression):
 
 def row(label, mode, figures):
     shift = figures["shift"]
-    text = "| %s | %d | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %+.1f | %+.1f | %+.1f |" % (
+    text = "| %s | %d | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.3f | %+.1f | %+.1f | %+.1f |" % (
         label, mode, figures["psnr"], figures["de"], figures["blur_psnr"], figures["blur_de"],
-        figures["scielab"][0], figures["scielab"][1], shift[0], shift[1], shift[2])
+        figures["scielab"][0], figures["scielab"][1], figures["ssim"], shift[0], shift[1], shift[2])
     return text + (" %.0f |" % figures["packed"] if "packed" in figures else "")
 
 
@@ -427,15 +435,18 @@ def main():
                         help="the machine whose SCREEN 5 and 8 colours are shown (default msx2)")
     parser.add_argument("-l", dest="lines", type=int, default=212, choices=(192, 212),
                         help="the pictures' lines: 212, or 192 for SCREEN 2 and 4")
+    parser.add_argument("-w", dest="width", type=int, default=256, choices=(256, 512),
+                        help="the pictures' width: 256, or 512 for SCREEN 6 and 7")
     parser.add_argument("-d", dest="data", required=True, help="folder for the pictures")
     parser.add_argument("-o", dest="output", help="also write the table to this file")
     parser.add_argument("-c", dest="compression", choices=("zx0", "zx0-classic", "pletter"),
                         help="also the bytes of each screen's image packed so")
     arguments = parser.parse_args()
-    global HEIGHT
+    global HEIGHT, WIDTH
     HEIGHT = arguments.lines
+    WIDTH = arguments.width
 
-    pictures = make_pictures(arguments.data if HEIGHT == 212 else arguments.data + "-192")
+    pictures = make_pictures(arguments.data + ("" if HEIGHT == 212 else "-192") + ("" if WIDTH == 256 else "-512"))
     measured = []
     refused = []
     with tempfile.TemporaryDirectory() as work:
@@ -456,7 +467,7 @@ def main():
             measured.append((label, mode, results))
     if not measured:
         sys.exit("the converter refused every quality asked for: " + " ".join(refused))
-    notes = ["SCREEN 5 and 8 are shown with the colours of an %s." % ("MSX2" if arguments.machine == "msx2" else "MSX2+"),
+    notes = ["SCREEN 5 to 8 are shown with the colours of an %s." % ("MSX2" if arguments.machine == "msx2" else "MSX2+"),
              "SCREEN 2 is shown with the TMS9918's colours, and made for and shown on an MSX2 with --machine msx2."]
     if refused:
         notes.append("Refused by this converter, left out: %s." % ", ".join(refused))

@@ -267,9 +267,9 @@ TEST(PaletteOptions, RefusedChangeNothing)
         std::vector<std::string> arguments;
         std::string line;
     } cases[] = {
-        {{"--palette", "pal.txt", "a.png"}, "--palette and --shared-palette are taken only with --screen 4, 5, 10 or 11."},
-        {{"--screen", "2", "--palette", "pal.txt", "a.png"}, "--palette and --shared-palette are taken only with --screen 4, 5, 10 or 11."},
-        {{"/Q8", "--palette-out", "out.txt", "a.png"}, "--palette-out is taken only with --screen 2, 4, 5, 10 or 11."},
+        {{"--palette", "pal.txt", "a.png"}, "--palette and --shared-palette are taken only with --screen 4, 5, 7, 10 or 11."},
+        {{"--screen", "6", "--palette", "pal.txt", "a.png"}, "--palette and --shared-palette are taken only with --screen 4, 5, 7, 10 or 11."},
+        {{"/Q8", "--palette-out", "out.txt", "a.png"}, "--palette-out is taken only with --screen 2, 4, 5, 6, 7, 10 or 11."},
         {{"--screen", "5", "--shared-palette", "a.png"}, "--out-dir and --shared-palette are taken only with --batch."},
         {{"--screen", "5", "--out-dir", ".", "a.png"}, "--out-dir and --shared-palette are taken only with --batch."},
         {{"--screen", "5", "--batch", "--out-dir", "nowhere", "a.png"}, "Output directory 'nowhere' is not a directory."},

@@ -2,7 +2,8 @@
 # The cartridges against the machine: each ROM that the converter writes boots on an emulated MSX
 # (openMSX with the C-BIOS: its MSX for SCREEN 2, its MSX2 and MSX2+ for the others), and the
 # picture it shows must be kavrilo-view's of the BSAVE file of the same options, pixel for pixel,
-# with a black border. The sample in every screen with both unpackers, once also SCREEN 2 on the
+# with a black border (in SCREEN 6 its colour 0, the picture's darkest). The sample in every
+# screen with both unpackers, once also SCREEN 2 on the
 # MSX2, where R#14 and the palette are set too; a picture of noise, which packs to more than
 # 32 KB and so makes an ASCII16 MegaROM, in SCREEN 8 and 12; and noise of repeating rows, for
 # copies from far back and a 32 KB cartridge.
@@ -51,7 +52,7 @@ cases=("s2:msx1:2:zx0:sample:/M3 --screen 2" "s2p:msx1:2:pletter:sample:/M3 --sc
        "s10:msx2plus:10:pletter:sample:/M3 --screen 10" "s11:msx2plus:11:zx0:sample:/M3 --screen 11 --dither none"
        "n8:msx2:8:zx0:noise:/Q1" "n12:msx2plus:12:pletter:noise:/Q4"
        "r5:msx2:5:zx0:rows40:--screen 5 --dither none" "r5p:msx2:5:pletter:rows40:--screen 5 --dither none"
-       "r8:msx2:8:zx0:rows106:/Q1")
+       "r8:msx2:8:zx0:rows106:/Q1" "s7:msx2:7:zx0:sample:/M3 --screen 7" "s6:msx2:6:pletter:sample:/M2 --screen 6")
 for case in "${cases[@]}"; do
   IFS=: read -r name machine mode packing picture options <<<"$case"
   # shellcheck disable=SC2086 # the options are words of their own
@@ -91,6 +92,11 @@ for case in cases:
                     if rows[y][3 * x:3 * x + 3] != emulator[2][y][3 * x:3 * x + 3])
     border = [tuple(map(int, line.split())) for line in open(f"{work}/{name}.border")]
     black = (0, 4, 0) if machine == "msx1" else (0, 0, 0)  # the TMS9918 shows colour 0 as its black
+    if mode == "6":
+        # SCREEN 6 draws with colour 0 too, its darkest: the border shows it as a pixel of colour 0.
+        body = open(f"{work}/{name}.bsave", "rb").read()[7:]
+        first = next(4 * i + p for i, byte in enumerate(body[:128 * height]) for p in range(4) if byte >> (6 - 2 * p) & 3 == 0)
+        black = tuple(rows[first // 512][3 * (first % 512):3 * (first % 512) + 3])
     if differing or border != [black]:
         failures += 1
     print(f"{what}: {differing} pixels differ, border {border}")

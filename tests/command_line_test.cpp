@@ -214,6 +214,9 @@ TEST(LongOptions, ChooseTheScreenAndTheDitherInEitherSpelling)
         {{"--screen", "2", "PIC.BMP"}, Screen::Sc2, 1, Dither::Diffuse, "PIC.SC2"},
         {{"--screen=4", "/Q8", "PIC.BMP"}, Screen::Sc4, 8, Dither::Diffuse, "PIC.SC4"},
         {{"--machine", "msx2", "--screen", "2", "PIC.BMP"}, Screen::Sc2, 1, Dither::Diffuse, "PIC.SC2"},
+        {{"--screen", "7", "PIC.BMP"}, Screen::Sc7, 1, Dither::Search, "PIC.SC7"},
+        {{"--screen=6", "--dither", "none", "PIC.BMP"}, Screen::Sc6, 1, Dither::None, "PIC.SC6"},
+        {{"--screen", "7", "--dither", "diffuse", "PIC.BMP"}, Screen::Sc7, 1, Dither::Diffuse, "PIC.SC7"},
         // The search is for /Q7 and SCREEN 5, their default; every other setting diffuses.
         {{"/Q7", "PIC.BMP"}, Screen::Sc8, 7, Dither::Search, "PIC.SC8"},
         {{"/Q7", "--dither", "search", "PIC.BMP"}, Screen::Sc8, 7, Dither::Search, "PIC.SC8"},
@@ -247,7 +250,7 @@ TEST(LongOptions, BadOnesEndTheRunWithOneLine)
     const std::string other = ": it is a quality of the other screen.";
     const std::string own = ", whose encoder is its own: only /Q7 to /Q9 are taken, and change nothing.";
     std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-        {{"--screen", "7", "PIC"}, "Bad screen '7': --screen is 2, 4, 5, 8, 10, 11 or 12."},
+        {{"--screen", "9", "PIC"}, "Bad screen '9': --screen is 2, 4, 5, 8, 10, 11 or 12."},
         {{"--screen=", "PIC"}, "Bad screen '': --screen is 2, 4, 5, 8, 10, 11 or 12."},
         {{"--screen", "05", "PIC"}, "Bad screen '05': --screen is 2, 4, 5, 8, 10, 11 or 12."},
         {{"--screen=SC5", "PIC"}, "Bad screen 'SC5': --screen is 2, 4, 5, 8, 10, 11 or 12."},
@@ -264,8 +267,8 @@ TEST(LongOptions, BadOnesEndTheRunWithOneLine)
         {{"--screen", "8", "/Q4", "PIC"}, "/Q4 is refused with --screen 8" + other},
         {{"/Q7", "--screen=12", "PIC"}, "/Q7 is refused with --screen 12" + other},
         {{"--screen", "12", "/Q1"}, "/Q1 is refused with --screen 12" + other},
-        {{"--screen", "7", "/Q0", "PIC"}, "Bad screen '7': --screen is 2, 4, 5, 8, 10, 11 or 12."},
-        {{"/Q0", "--screen", "7", "PIC"}, "Bad Option '/Q0'."},
+        {{"--screen", "9", "/Q0", "PIC"}, "Bad screen '9': --screen is 2, 4, 5, 8, 10, 11 or 12."},
+        {{"/Q0", "--screen", "9", "PIC"}, "Bad Option '/Q0'."},
         {{"--screen", "2", "--machine", "msx2plus", "PIC"}, "Bad machine 'msx2plus': --machine is msx1 or msx2."},
         {{"--screen", "2", "PIC", "--machine"}, "Option '--machine' needs a value."},
         {{"--machine", "msx2", "PIC"}, "--machine is taken only with --screen 2."},
@@ -286,7 +289,7 @@ TEST(LongOptions, BadOnesEndTheRunWithOneLine)
     const Outcome bare = parse({"--screen", "5", "--dither=none"});
     EXPECT_EQ(bare.exitText, usageFor("kavrilo"));
     EXPECT_EQ(bare.exitStatus, 1);
-    EXPECT_EQ(parse({"--screen", "7", "--help"}).exitText, parse({"--help"}).exitText);
+    EXPECT_EQ(parse({"--screen", "9", "--help"}).exitText, parse({"--help"}).exitText);
 }
 
 TEST(FileNames, DeriveTheOutputNameFromTheFinalQuality)

@@ -12,7 +12,8 @@
 # SCREEN 2 and 4 with every colour byte over random patterns, in the TMS9918's colours on the MSX
 # and in a palette of every level on the MSX2, their sprites hidden by the file alone (the
 # screenshot leaves them on). The converter's SCREEN 2 is shown on the MSX, and made for the MSX2
-# (--machine msx2) on the MSX2, as SCREEN 4 is.
+# (--machine msx2) on the MSX2, as SCREEN 4 is. SCREEN 6 and 7, 512 pixels wide: the converter's
+# and every byte in every place of a line, in the palette of every level.
 # The border around each picture must show the backdrop: black where R#7 is 0, as the load lines'
 # COLOR ,,0 sets it (so the sample's /M3 files, narrower than the screen, show black beside the
 # picture too, colour 0's palette entry), and with R#7 = 4, BASIC's start-up backdrop, palette
@@ -38,6 +39,9 @@ done
 "$kavrilo" /M3 --screen 2 --dither none -- "$sample" "$work/s2-none.SC2" >/dev/null
 "$kavrilo" /M3 --screen 2 --machine msx2 -- "$sample" "$work/s2-msx2.SC2" >/dev/null
 "$kavrilo" /M3 --screen 4 -- "$sample" "$work/s4.SC4" >/dev/null
+"$kavrilo" /M3 --screen 7 -- "$sample" "$work/s7.SC7" >/dev/null
+"$kavrilo" /M2 --screen 7 --dither none -- "$sample" "$work/s7-none.SC7" >/dev/null
+"$kavrilo" /M3 --screen 6 -- "$sample" "$work/s6.SC6" >/dev/null
 
 python3 - "$work" <<'PYTHON'
 import struct
@@ -81,6 +85,17 @@ for y in range(HEIGHT):
         body[128 * y + x] = (x + 128 * (y % 2) + 5 * y) & 255
 body[0x7680:0x76A0] = bytes(palette)
 bsave(f"{work}/colours.SC5", body)
+# SCREEN 6 has SCREEN 5's lines of 128 bytes and palette table, four pixels a byte.
+bsave(f"{work}/colours.SC6", body)
+
+# SCREEN 7: every line holds all 256 bytes, shifted by 5 from line to line, the palette at 0xFA80
+# of a body that ends at 0xFA9F.
+body = bytearray(0xFAA0)
+for y in range(HEIGHT):
+    for x in range(256):
+        body[256 * y + x] = (x + 5 * y) & 255
+body[0xFA80:0xFAA0] = bytes(palette)
+bsave(f"{work}/colours.SC7", body)
 
 # SCREEN 10: group g carries the (J, K) pair g mod 4096 as in yjk.SCC, under even luminances; the
 # pixels of the mask (g // 4096 + g) mod 16 show palette colour (g + i) mod 16 instead (A, bit 3).
@@ -121,10 +136,11 @@ cases=(q1.SC8:msx2 q3.SC8:msx2 colours.SC8:msx2 q1.SC8:msx2plus q3.SC8:msx2plus 
        s5.SC5:msx2 s5-none.SC5:msx2 colours.SC5:msx2 colours.SC5:msx2plus colours.SC5:msx2:tp
        s10.SCA:msx2plus s11-none.SCB:msx2plus palette.SCA:msx2plus
        s2.SC2:msx1 s2-none.SC2:msx1 colours.SC2:msx1 s2.SC2:msx2 s2-msx2.SC2:msx2 colours.SC2:msx2
-       s4.SC4:msx2 colours.SC4:msx2)
+       s4.SC4:msx2 colours.SC4:msx2
+       s7.SC7:msx2 s7-none.SC7:msx2 colours.SC7:msx2 colours.SC7:msx2plus s6.SC6:msx2 colours.SC6:msx2)
 for case in "${cases[@]}"; do
   IFS=: read -r file machine transparency <<<"$case"
-  case "${file##*.}" in SC2) mode=2 ;; SC4) mode=4 ;; SC5) mode=5 ;; SC8) mode=8 ;; SCA) mode=10 ;; SCB) mode=11 ;; *) mode=12 ;; esac
+  case "${file##*.}" in SC2) mode=2 ;; SC4) mode=4 ;; SC5) mode=5 ;; SC6) mode=6 ;; SC7) mode=7 ;; SC8) mode=8 ;; SCA) mode=10 ;; SCB) mode=11 ;; *) mode=12 ;; esac
   register8=()
   [ -z "$transparency" ] || register8=(--backdrop 4 --opaque-colour0)
   "$view" --machine "$machine" "$work/$file" "$work/$file.$machine$transparency.view.png"
@@ -143,7 +159,10 @@ import rgb_png
 
 WIDTH, HEADER = 256, 7
 SHOWN = 12  # differing bytes named per case
-PALETTE_TABLES = {".SC2": 0x1B80, ".SC4": 0x1B80, ".SC5": 0x7680, ".SCA": 0xFA80, ".SCB": 0xFA80}
+PALETTE_TABLES = {".SC2": 0x1B80, ".SC4": 0x1B80, ".SC5": 0x7680, ".SC6": 0x7680, ".SC7": 0xFA80, ".SCA": 0xFA80,
+                  ".SCB": 0xFA80}
+# The screens of 512 pixels a line, and their pixels a byte.
+WIDE = {".SC6": 4, ".SC7": 2}
 
 
 def colour(rows, x, y):
@@ -159,6 +178,7 @@ for case in cases:
     screen = open(f"{work}/{file}", "rb").read()[HEADER:]
     characters = file.endswith((".SC2", ".SC4"))
     HEIGHT = 192 if characters else 212
+    WIDTH = 512 if file[-4:] in WIDE else 256
     pictures = {side: rgb_png.read(f"{shots}.{side}.png") for side in ("view", "emulator")}
     for side, (width, height, _) in pictures.items():
         if (width, height) != (WIDTH, HEIGHT):
@@ -196,12 +216,15 @@ for case in cases:
             what = f"byte {screen[y * WIDTH + x]:02X}"
         elif file.endswith(".SC5"):
             what = f"pixel {x % 2} of byte {screen[y * WIDTH // 2 + x // 2]:02X}"
+        elif file[-4:] in WIDE:
+            per = WIDE[file[-4:]]
+            what = f"pixel {x % per} of byte {screen[y * WIDTH // per + x // per]:02X}"
         else:
             group = screen[y * WIDTH + x // 4 * 4:][:4]
             what = f"pixel {x % 4} of group {' '.join(f'{b:02X}' for b in group)}"
         named.setdefault(what, (x, y))
     kinds = ("pixels of a run" if characters else "bytes" if file.endswith(".SC8")
-             else "pixels of a byte" if file.endswith(".SC5") else "pixels of a group")
+             else "pixels of a byte" if file.endswith(".SC5") or file[-4:] in WIDE else "pixels of a group")
     print(f"{file} on {machine}: {len(differing)} pixels differ, from {len(named)} different {kinds}")
     for what, (x, y) in list(named.items())[:SHOWN]:
         print(f"  {what} at ({x}, {y}): previewer {colour(view, x, y)}, emulator {colour(emulator, x, y)}")

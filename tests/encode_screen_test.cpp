@@ -1,4 +1,4 @@
-// The screens encoded whole, SCREEN 5 and SCREEN 10/11: the body's layout, what the palette buys,
+// The screens encoded whole, SCREEN 5, 6 and 7 and SCREEN 10/11: the body's layout, what the palette buys,
 // greys that stay grey, and the same file whatever the number of threads. Each body is judged as
 // the previewer decodes it.
 #include "encode/screen/encode_screen.h"
@@ -6,6 +6,7 @@
 #include "core/palette_table.h"
 #include "core/sc10_group.h"
 #include "core/sc5_byte.h"
+#include "core/sc6_byte.h"
 #include "core/screen_geometry.h"
 #include "perception/colour_space.h"
 #include "encode/search/sc12_best_group.h"
@@ -31,10 +32,14 @@ ScreenPalette paletteOf(const std::vector<std::uint8_t>& body, Screen screen)
     return unpackPaletteTable(std::span(body).subspan(*paletteTableAddress(screen)).first<PALETTE_TABLE_BYTES>());
 }
 
-std::uint8_t sc5ColourAt(const std::vector<std::uint8_t>& body, int x, int y)
+// The colour of a pixel of SCREEN 5 (the default), 6 or 7.
+std::uint8_t colourAt(const std::vector<std::uint8_t>& body, int x, int y, Screen screen = Screen::Sc5)
 {
-    return sc5PixelColour(body[static_cast<std::size_t>(y) * SC5_LINE_BYTES + static_cast<std::size_t>(x) / 2],
-                          static_cast<unsigned>(x % 2));
+    const std::size_t line = static_cast<std::size_t>(y) * lineBytesOf(screen);
+    const auto perByte = static_cast<int>(screen == Screen::Sc6 ? SC6_PIXELS_PER_BYTE : SC5_PIXELS_PER_BYTE);
+    const std::uint8_t byte = body[line + static_cast<std::size_t>(x / perByte)];
+    const auto pixel = static_cast<unsigned>(x % perByte);
+    return screen == Screen::Sc6 ? sc6PixelColour(byte, pixel) : sc5PixelColour(byte, pixel);
 }
 
 TEST(Sc5Screen, GreysStayGrey)
@@ -48,7 +53,7 @@ TEST(Sc5Screen, GreysStayGrey)
             const PaletteColours palette = paletteColours(paletteOf(body, Screen::Sc5), Machine::Msx2);
             for (int y = 0; y < flat.lines(); ++y) {
                 for (int x = 0; x < flat.width(); ++x) {
-                    const Colour shown = palette[sc5ColourAt(body, x, y)];
+                    const Colour shown = palette[colourAt(body, x, y)];
                     ASSERT_TRUE(shown.red == shown.green && shown.green == shown.blue) << x << ", " << y;
                 }
             }
@@ -74,7 +79,7 @@ TEST(Sc5Screen, APictureOfFifteenMachineColoursIsShownExactly)
         const PaletteColours palette = paletteColours(paletteOf(body, Screen::Sc5), Machine::Msx2);
         for (int y = 0; y < blocks.lines(); ++y) {
             for (int x = 0; x < blocks.width(); ++x) {
-                ASSERT_EQ(palette[sc5ColourAt(body, x, y)], blocks.at(static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y)))
+                ASSERT_EQ(palette[colourAt(body, x, y)], blocks.at(static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y)))
                     << x << ", " << y;
             }
         }
@@ -82,25 +87,67 @@ TEST(Sc5Screen, APictureOfFifteenMachineColoursIsShownExactly)
 }
 
 // Colours 1 to 15 in the picture's part, colour 0 beyond its width and lines, zeros up to the
-// palette table, colour 0 black in it.
+// palette table, colour 0 black in it; SCREEN 7 the same on lines of 512 pixels, with a picture
+// wider than SCREEN 5's screen.
 TEST(Sc5Screen, TheBodyHoldsThePictureColourZeroAroundItAndThePalette)
 {
-    std::mt19937 random(5);
-    const ScreenAverages noise = pictureOf(37, 5, [&](int, int) {
-        return Colour{static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random())};
+    struct Case {
+        Screen screen;
+        int width;
+        std::size_t bodySize;
+        std::size_t table;
+    };
+    for (const Case& test : {Case{Screen::Sc5, 37, 0x76A0, 0x7680}, Case{Screen::Sc7, 301, 0xFAA0, 0xFA80}}) {
+        SCOPED_TRACE(testing::Message() << "SCREEN " << screenNumeral(test.screen));
+        std::mt19937 random(5);
+        const ScreenAverages noise = pictureOf(test.width, 5, [&](int, int) {
+            return Colour{static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random())};
+        });
+        const std::vector<std::uint8_t> body = encodeScreen(test.screen, Dither::Diffuse, noise, 1);
+        ASSERT_EQ(body.size(), test.bodySize);
+        for (int y = 0; y < SCREEN_LINES; ++y) {
+            for (int x = 0; x < lineWidthOf(test.screen); ++x) {
+                const bool inPicture = x < noise.width() && y < noise.lines();
+                ASSERT_EQ(colourAt(body, x, y, test.screen) != 0, inPicture) << x << ", " << y;
+            }
+        }
+        for (std::size_t address = SCREEN_LINES * std::size_t{lineBytesOf(test.screen)}; address < test.table; ++address) {
+            ASSERT_EQ(body[address], 0) << address;
+        }
+        EXPECT_EQ(paletteOf(body, test.screen)[0], PaletteLevels{});
+    }
+}
+
+// SCREEN 6: a picture of four machine colours is shown exactly in every dither, the darkest as
+// colour 0, which also fills the screen beside it (a width that ends inside a byte included).
+TEST(Sc6Screen, FourMachineColoursAreShownExactlyTheDarkestAsColourZero)
+{
+    const std::array<PaletteLevels, SC6_COLOURS> levels = {{{7, 6, 0}, {0, 2, 5}, {1, 0, 1}, {6, 7, 7}}};
+    const ScreenAverages blocks = pictureOf(302, 9, [&](int x, int y) {
+        return paletteColour(levels[static_cast<std::size_t>((x / 3 + y / 2) % SC6_COLOURS)], Machine::Msx2);
     });
-    const std::vector<std::uint8_t> body = encodeScreen(Screen::Sc5, Dither::Diffuse, noise, 1);
-    ASSERT_EQ(body.size(), 0x76A0U);
-    for (int y = 0; y < SCREEN_LINES; ++y) {
-        for (int x = 0; x < 256; ++x) {
-            const bool inPicture = x < noise.width() && y < noise.lines();
-            ASSERT_EQ(sc5ColourAt(body, x, y) != 0, inPicture) << x << ", " << y;
+    for (const Dither dither : {Dither::Diffuse, Dither::None, Dither::Search}) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(dither));
+        const std::vector<std::uint8_t> body = encodeScreen(Screen::Sc6, dither, blocks, 2);
+        ASSERT_EQ(body.size(), 0x76A0U);
+        const ScreenPalette table = paletteOf(body, Screen::Sc6);
+        EXPECT_EQ(table[0], levels[2]);
+        const PaletteColours palette = paletteColours(table, Machine::Msx2);
+        for (int y = 0; y < SCREEN_LINES; ++y) {
+            for (int x = 0; x < WIDE_LINE_PIXELS; ++x) {
+                const std::uint8_t colour = colourAt(body, x, y, Screen::Sc6);
+                if (x < blocks.width() && y < blocks.lines()) {
+                    ASSERT_EQ(palette[colour], blocks.at(static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y)))
+                        << x << ", " << y;
+                } else {
+                    ASSERT_EQ(colour, 0) << x << ", " << y;
+                }
+            }
+        }
+        for (std::size_t address = SCREEN_LINES * std::size_t{SC6_LINE_BYTES}; address < 0x7680; ++address) {
+            ASSERT_EQ(body[address], 0) << address;
         }
     }
-    for (std::size_t address = SCREEN_LINES * SC5_LINE_BYTES; address < 0x7680; ++address) {
-        ASSERT_EQ(body[address], 0) << address;
-    }
-    EXPECT_EQ(paletteOf(body, Screen::Sc5)[0], PaletteLevels{});
 }
 
 // Stripes of two colours with their edges inside the groups: SCREEN 12 can give a group one chroma
@@ -163,7 +210,7 @@ TEST(EncodeScreen, TheSameBodyOnAnyNumberOfThreads)
         };
         return Colour{smooth(40, 60), smooth(200, -50), smooth(90, 20)};
     });
-    for (const Screen screen : {Screen::Sc5, Screen::Sc10, Screen::Sc2, Screen::Sc4, Screen::Sc8}) {
+    for (const Screen screen : {Screen::Sc5, Screen::Sc6, Screen::Sc7, Screen::Sc10, Screen::Sc2, Screen::Sc4, Screen::Sc8}) {
         for (const Dither dither : {Dither::Diffuse, Dither::None, Dither::Search}) {
             // SCREEN 8 is encoded whole only when searched; the other screens search or not.
             if (screen == Screen::Sc8 && dither != Dither::Search) {

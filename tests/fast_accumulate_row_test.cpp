@@ -130,11 +130,16 @@ TEST(FastRowAccumulator, MatchesAccumulateRowOnEveryPlanAndBitDepth)
     for (const RowForm form : ROW_FORMS) {
         for (const PictureCase& picture : PICTURES) {
             const Picture image = randomImage(picture.sizeX, picture.sizeY, form, random);
-            const ScalePlan plan = planScaling(Fitting{picture.mode, picture.aspectX, picture.aspectY}, image);
-            // A single row, a few, and a line long enough that the pending sums must go into
-            // the cells part-way (after 11 rows for the widest cells, 255 for 1 bit, 257 for 24).
-            expectSameLines(image, plan, {1, 5, 300}, describe(picture, form));
-            expectSameLines(image, plan, {300}, describe(picture, form) + ", saturated", saturatedRows());
+            // The lines of 256 cells, and of SCREEN 6 and 7's 512.
+            for (const std::uint16_t width : {LINE_BYTES, WIDE_LINE_PIXELS}) {
+                const ScalePlan plan =
+                    planScaling(Fitting{picture.mode, picture.aspectX, picture.aspectY, SCREEN_LINES, width}, image);
+                const std::string name = describe(picture, form) + ", " + std::to_string(width) + " wide";
+                // A single row, a few, and a line long enough that the pending sums must go into
+                // the cells part-way (after 11 rows for the widest cells, 255 for 1 bit, 257 for 24).
+                expectSameLines(image, plan, {1, 5, 300}, name);
+                expectSameLines(image, plan, {300}, name + ", saturated", saturatedRows());
+            }
         }
     }
 }

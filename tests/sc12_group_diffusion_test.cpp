@@ -57,7 +57,7 @@ TEST(Sc12GroupDiffusion, SaturatedPicturesRunAwayNowhere)
     std::array<double, 3> shownSum{};
     std::array<double, 3> pictureSum{};
     for (std::uint16_t y = 0; y < 212; ++y) {
-        ColourLine colours;
+        std::array<Colour, LINE_BYTES> colours;
         for (std::uint16_t x = 0; x < LINE_BYTES; ++x) {
             const Colour colour = STRIPES[(x + y / 8) % STRIPES.size()];
             colours[x] = colour;

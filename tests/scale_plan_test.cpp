@@ -51,6 +51,12 @@ Fitting options(std::uint8_t mode, std::uint8_t aspectX = 5, std::uint8_t aspect
     return Fitting{mode, aspectX, aspectY};
 }
 
+// SCREEN 6 and 7: lines of 512 pixels.
+Fitting wide(std::uint8_t mode, std::uint8_t aspectX = 5, std::uint8_t aspectY = 4)
+{
+    return Fitting{mode, aspectX, aspectY, SCREEN_LINES, WIDE_LINE_PIXELS};
+}
+
 TEST(RatioStepper, WorkedExamples)
 {
     std::uint32_t ticks = 0;
@@ -125,6 +131,12 @@ TEST(ScalePlan, PlansOfEveryMode)
         {options(3, 1, 9), picture(1, 16383, 8), {16383, 1908, 16383, 212, 1, 1, 212, 4}},
         {options(3, 9, 1), picture(16383, 16383, 8), {147447, 212, 16383, 212, 16383, 24, 212, 16384}},
         {options(3, 1, 9), picture(300, 100), {300, 256, 2700, 256, 300, 256, 10, 900}},
+        // 512 wide: twice the cells across, the same lines, so the picture covers the same glass.
+        {wide(1), picture(640, 480), {1, 1, 1, 1, 512, 512, 212, 1536}},
+        {wide(2), picture(320, 200), {320, 512, 200, 212, 320, 512, 212, 960}},
+        {wide(3), picture(640, 480), {2400, 1696, 480, 212, 640, 453, 212, 1920}},
+        {wide(3), picture(640, 401), {640, 512, 2560, 1280, 640, 512, 201, 1920}},
+        {wide(3, 1, 9), picture(1, 16383, 8), {16383, 3816, 16383, 212, 1, 1, 212, 4}},
     };
     for (const Case& test : cases) {
         const ScalePlan plan = planScaling(test.settings, test.image);
@@ -196,8 +208,9 @@ TEST(ScalePlan, EveryOutputElementReceivesASampleInEveryPlan)
         for (const std::uint32_t height : sizes) {
             for (const std::uint8_t mode : {1, 2, 3}) {
                 for (const auto& [aspectX, aspectY] : {std::pair{5, 4}, std::pair{1, 9}, std::pair{9, 1}}) {
-                    const Fitting settings =
-                        options(mode, static_cast<std::uint8_t>(aspectX), static_cast<std::uint8_t>(aspectY));
+                    for (const Fitting& settings :
+                         {options(mode, static_cast<std::uint8_t>(aspectX), static_cast<std::uint8_t>(aspectY)),
+                          wide(mode, static_cast<std::uint8_t>(aspectX), static_cast<std::uint8_t>(aspectY))}) {
                     const ScalePlan plan = planScaling(settings, picture(width, height, 8));
                     const std::uint32_t sourceWidth = mode == 1 ? plan.usedWidth : width;
                     const Samples across = runStepper(plan.srcStepX, plan.dstStepX, plan.outWidth, sourceWidth);
@@ -206,6 +219,7 @@ TEST(ScalePlan, EveryOutputElementReceivesASampleInEveryPlan)
                         for (const auto& element : *samples) {
                             ASSERT_FALSE(element.empty()) << width << " x " << height << " /M" << int{mode};
                         }
+                    }
                     }
                 }
             }

@@ -154,7 +154,8 @@ struct Size {
 TEST(ScreenAccumulator, HoldsWhatTheLineLoopHoldsWhateverTheOrderOfThePixels)
 {
     const Size sizes[] = {{1, 1}, {3, 250}, {300, 5}, {257, 213}, {600, 431}, {37, 23}};
-    const Fitting fittings[] = {{1, 5, 4}, {2, 5, 4}, {3, 5, 4}, {3, 9, 1}, {3, 1, 9}};
+    const Fitting fittings[] = {{1, 5, 4}, {2, 5, 4}, {3, 5, 4}, {3, 9, 1}, {3, 1, 9},
+                                {1, 5, 4, SCREEN_LINES, WIDE_LINE_PIXELS}, {3, 5, 4, SCREEN_LINES, WIDE_LINE_PIXELS}};
     for (const RowForm form : {RowForm::RedGreenBlue, RowForm::Indexed8}) {
         for (const Size& size : sizes) {
             const TestPicture made = makePicture(size.width, size.height, form);
@@ -166,7 +167,8 @@ TEST(ScreenAccumulator, HoldsWhatTheLineLoopHoldsWhateverTheOrderOfThePixels)
                                         Runs::Columns, Runs::ReversedColumns}) {
                     SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height) + ", /M" +
                                  std::to_string(fitting.mode) + " /X" + std::to_string(fitting.aspectX) + " /Y" +
-                                 std::to_string(fitting.aspectY) + ", runs " + std::to_string(static_cast<int>(kind)));
+                                 std::to_string(fitting.aspectY) + ", " + std::to_string(fitting.width) + " wide, runs " +
+                                 std::to_string(static_cast<int>(kind)));
                     ScreenAccumulator screen(made.picture, plan);
                     for (const RunBytes& run : runsOf(made, kind)) {
                         screen.addRun(run.run, run.bytes);

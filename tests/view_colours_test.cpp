@@ -132,7 +132,7 @@ TEST(DecodeSc5Screen, TwoPixelsAByteInTheFilesPaletteOnEitherMachine)
     bitmap.bytes[0] = 0x3F;
     bitmap.bytes[128 + 127] = 0xF3;
     for (const auto& [machine, levels] : {std::pair{Machine::Msx2, MSX2_LEVELS}, std::pair{Machine::Msx2Plus, MSX2PLUS_LEVELS}}) {
-        const RgbPicture picture = decodeSc5Screen(bitmap, machine);
+        const RgbPicture picture = decodeSc5Screen(bitmap, Screen::Sc5, machine);
         ASSERT_EQ(picture.width, 256u);
         ASSERT_EQ(picture.height, 2u);
         const Colour three{levels[7], levels[0], levels[4]};
@@ -145,6 +145,35 @@ TEST(DecodeSc5Screen, TwoPixelsAByteInTheFilesPaletteOnEitherMachine)
         EXPECT_EQ(picture.at(255, 1), three);
         EXPECT_EQ(picture.at(0, 1), zero);
     }
+}
+
+// SCREEN 7 is SCREEN 5's byte on lines of 256 bytes, SCREEN 6 four pixels a byte, the leftmost in
+// the top bits, on lines of 128: both 512 pixels wide.
+TEST(DecodeWideScreens, FiveHundredTwelvePixelsALine)
+{
+    ScreenBitmap bitmap{2, std::vector<std::uint8_t>(2 * 256, 0), {}};
+    bitmap.palette[1] = {7, 0, 0};
+    bitmap.palette[2] = {0, 7, 0};
+    bitmap.palette[3] = {0, 0, 7};
+    bitmap.palette[15] = {7, 7, 7};
+    const Colour red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255}, white{255, 255, 255};
+    bitmap.bytes[256 + 255] = 0x1F;
+    const RgbPicture sc7 = decodeSc5Screen(bitmap, Screen::Sc7, Machine::Msx2);
+    ASSERT_EQ(sc7.width, 512u);
+    EXPECT_EQ(sc7.at(510, 1), red);
+    EXPECT_EQ(sc7.at(511, 1), white);
+    EXPECT_EQ(sc7.at(510, 0), Colour{});
+
+    bitmap.bytes.assign(2 * 128, 0);
+    bitmap.bytes[128 + 127] = 0b00011011;
+    const RgbPicture sc6 = decodeSc6Screen(bitmap, Machine::Msx2);
+    ASSERT_EQ(sc6.width, 512u);
+    ASSERT_EQ(sc6.height, 2u);
+    EXPECT_EQ(sc6.at(508, 1), Colour{});
+    EXPECT_EQ(sc6.at(509, 1), red);
+    EXPECT_EQ(sc6.at(510, 1), green);
+    EXPECT_EQ(sc6.at(511, 1), blue);
+    EXPECT_EQ(sc6.at(511, 0), Colour{});
 }
 
 TEST(DecodeSc10Screen, PalettePixelsBesideYjkPixelsOfTheirGroup)

@@ -91,7 +91,7 @@ TEST(ViewCommandLine, RefusesBadWords)
         {{"A.SC8", "--scale"}, Message::ViewMissingValue},
         {{"A.SC8", "--mode"}, Message::ViewMissingValue},
         {{"--aspect=1", "A.SC8"}, Message::ViewUnexpectedValue},
-        {{"--mode", "7", "A.SC8"}, Message::ViewBadMode},
+        {{"--mode", "9", "A.SC8"}, Message::ViewBadMode},
         {{"--mode", "05", "A.SC8"}, Message::ViewBadMode},
         {{"--mode", "SC5", "A.SC8"}, Message::ViewBadMode},
         {{"--mode=", "A.SC8"}, Message::ViewBadMode},
@@ -214,6 +214,7 @@ TEST(ViewHelpText, TellsEveryOptionAndModeUnderTheProgramsOwnName)
     EXPECT_TRUE(help.starts_with("Usage: kview [OPTION]... SCREENFILE [OUTPUT.png]\n")) << help;
     for (const char* told : {"--mode 2|4|5|8|10|11|12", "--machine msx1|msx2|msx2plus", "--scale N", "--aspect",
                              "-h, --help", "--version", ".SC2", ".SC4", ".SC8", ".SCC", ".SC5", ".SCA", ".SCB",
+                             "--mode 6|7", ".SC6", ".SC7",
                              "PIC.SC8.png", "Exit status",
                              "man kavrilo-view"}) {
         EXPECT_NE(help.find(told), std::string::npos) << told;

@@ -50,6 +50,20 @@ TEST(ScalePicture, RepeatsEveryPixelScaleTimesScale)
     }
 }
 
+// A 512-pixel line spans the glass of a 256-pixel one: with --aspect its lines are twice as high,
+// so the picture keeps the shape of the 256-pixel modes' (only with --aspect).
+TEST(ScalePicture, AspectShowsTheLinesOfTheWideModesTwiceAsHigh)
+{
+    const RgbPicture source = numberedPicture(512, 3);
+    const RgbPicture scaled = scalePicture(source, 2, true);
+    ASSERT_EQ(scaled.width, scaledWidth(512, 2, true));
+    ASSERT_EQ(scaled.height, 12u);
+    for (std::uint32_t y = 0; y < scaled.height; ++y) {
+        ASSERT_EQ(scaled.at(0, y), source.at(0, y / 4)) << y;
+    }
+    EXPECT_EQ(scalePicture(source, 2, false).height, 6u);
+}
+
 TEST(ScalePicture, AspectWidensEverySourceColumnByEightSevenths)
 {
     const RgbPicture source = numberedPicture(256, 2);

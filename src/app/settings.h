@@ -39,7 +39,10 @@ struct Settings {
     // chosen for the batch, before any picture is converted.
     std::optional<ScreenPalette> imposedPalette;
 
-    Fitting fitting() const { return Fitting{mode, aspectX, aspectY, screenLinesOf(screenWritten())}; }
+    Fitting fitting() const
+    {
+        return Fitting{mode, aspectX, aspectY, screenLinesOf(screenWritten()), lineWidthOf(screenWritten())};
+    }
     // --screen, or the screen of the quality; the command line has made the two agree.
     Screen screenWritten() const { return screen.value_or(screenOfQuality(quality)); }
     Compression compressionWritten() const

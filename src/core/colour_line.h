@@ -13,7 +13,7 @@
 
 namespace kavrilo {
 
-using ColourLine = std::array<Colour, LINE_BYTES>;
+using ColourLine = std::array<Colour, WIDE_LINE_PIXELS>;
 
 // The colours of the group of four at x0 of a line whose width need not be a multiple of four:
 // the pixels beyond its end pad the last group with black, never part of the picture.

@@ -50,8 +50,8 @@ std::string_view messageText(Message message)
         return "is not a palette: up to 16 lines of R G B, each 0 to 7 or 0 to 255, a screen file with a palette, "
                "or an indexed PNG of at most 16 colours.";
     case Message::PaletteOutputNotPalette: return "exists and is not a palette text.";
-    case Message::PaletteNotForScreen: return "--palette and --shared-palette are taken only with --screen 4, 5, 10 or 11.";
-    case Message::PaletteOutNotForScreen: return "--palette-out is taken only with --screen 2, 4, 5, 10 or 11.";
+    case Message::PaletteNotForScreen: return "--palette and --shared-palette are taken only with --screen 4, 5, 7, 10 or 11.";
+    case Message::PaletteOutNotForScreen: return "--palette-out is taken only with --screen 2, 4, 5, 6, 7, 10 or 11.";
     case Message::BatchOptionsNeedBatch: return "--out-dir and --shared-palette are taken only with --batch.";
     case Message::SharedPaletteWithPalette: return "--shared-palette chooses the palette that --palette imposes: give one.";
     case Message::PaletteOutInBatch: return "--palette-out in a batch is taken only with --shared-palette or --palette.";
@@ -218,6 +218,8 @@ std::string helpText(std::string_view programName)
            "              5  SCREEN 5 (MSX2), 15 colours chosen for the picture\n"
            "              10, 11  SCREEN 10 or 11 (MSX2+), YJK with palette colours\n"
            "                 where YJK cannot follow; the same picture for both\n"
+           "              6, 7  SCREEN 6 or 7 (MSX2), 512 x 212, 4 or 15 colours chosen\n"
+           "                 for the picture, as SCREEN 5: .SC6, .SC7\n"
            "  --machine msx1|msx2\n"
            "              SCREEN 2 in the TMS9918's colours (default) or in the MSX2's\n"
            "              default palette, for a file only an MSX2 will show\n"
@@ -234,7 +236,7 @@ std::string helpText(std::string_view programName)
            "              packs raw, c and asm (default none) and rom (default zx0)\n"
            "  --part image|palette|patterns|names|colours\n"
            "              the part of raw, c and asm (default image): video memory from\n"
-           "              address 0, the palette (SCREEN 2, 4, 5, 10, 11) or the tables\n"
+           "              address 0, the palette (SCREEN 2, 4 to 7, 10, 11) or the tables\n"
            "              of SCREEN 2 and 4\n"
            "  --asm-syntax pasmo|sdasz80\n"
            "              the assembler of --output asm (default pasmo)\n"
@@ -243,9 +245,10 @@ std::string helpText(std::string_view programName)
            "              name, several at once on every core; a picture that fails\n"
            "              prints its name and line, the others go on, a last line counts\n"
            "  --out-dir DIR  with --batch: the files go into DIR\n"
-           "  --palette FILE  SCREEN 4, 5, 10, 11 drawn in the palette of FILE: a screen\n"
-           "              file with a palette, an indexed PNG of up to 16 colours, or\n"
-           "              up to 16 lines \"R G B\" (0-7 or 0-255), line k colour k\n"
+           "  --palette FILE  SCREEN 4, 5, 7, 10, 11 drawn in the palette of FILE: a\n"
+           "              screen file with a palette, an indexed PNG of up to 16\n"
+           "              colours, or up to 16 lines \"R G B\" (0-7 or 0-255), line k\n"
+           "              colour k\n"
            "  --palette-out FILE  writes the palette in that text form\n"
            "  --shared-palette  with --batch: one palette chosen for all the pictures\n"
            "Other:\n"
@@ -267,6 +270,7 @@ std::string helpText(std::string_view programName)
            "  " + name + " /M3 /Q8 photo.jpg          the whole photo in SCREEN 12: photo.SCC\n"
            "  " + name + " /M2 /Q9 logo.png logo.scc  stretched, for flat colours\n"
            "  " + name + " /M3 --screen 5 photo.jpg   SCREEN 5 in the photo's own colours\n"
+           "  " + name + " /M3 --screen 7 photo.jpg   photo.SC7, 512 pixels a line\n"
            "  " + name + " /M3 -- --odd-name.png      after --, a name is never an option\n"
            "  " + name + " /M3 --screen 5 --output asm --compress zx0 photo.jpg\n"
            "                   photo.asm: packed for pasmo, for the unpacker of\n"
@@ -299,6 +303,7 @@ std::string viewHelpText(std::string_view programName)
            "\n"
            "Options:\n"
            "  --mode 2|4|5|8|10|11|12  the screen mode, when the extension does not tell it\n"
+           "  --mode 6|7               SCREEN 6 or 7 (.SC6, .SC7): 512 pixels wide\n"
            "  --machine msx1|msx2|msx2plus\n"
            "                           the SCREEN 5 and 8 colours of an MSX2 (default)\n"
            "                           or an MSX2+; SCREEN 10 to 12 exist only on the MSX2+;\n"

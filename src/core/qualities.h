@@ -3,7 +3,7 @@
 //              shows the colours;
 //   SCREEN 12: 4 plain YJK, 5 and 6 with the luminance corrected, 8 error diffusion as the
 //              machine shows the colours, 9 the best encoding of each group.
-// SCREEN 5, 10 and 11 have no quality: their one encoder each (encode/screen/encode_screen.h) works
+// SCREEN 5, 6, 7, 10 and 11 have no quality: their one encoder each (encode/screen/encode_screen.h) works
 // toward the colours as the machine shows them. Dither::None turns the error diffusion of every
 // such encoder off (/Q7, /Q8 and those screens'); the other qualities keep theirs.
 #pragma once
@@ -31,7 +31,7 @@ constexpr Screen screenOfQuality(std::uint8_t quality)
 // The settings that Dither::Search changes.
 constexpr bool searchesForTheEye(Screen screen, std::uint8_t quality)
 {
-    return screen == Screen::Sc5 || (screen == Screen::Sc8 && quality == 7);
+    return screen == Screen::Sc5 || screen == Screen::Sc6 || screen == Screen::Sc7 || (screen == Screen::Sc8 && quality == 7);
 }
 
 // The encoders of /Q7 to /Q9 take about as long as decoding a large picture (some 20 ms a screen),

@@ -45,6 +45,8 @@ ScreenRegisters screenRegisters(Screen screen)
     std::uint8_t r25 = 0;
     switch (screen) {
     case Screen::Sc5: r0 = 0x06; break;
+    case Screen::Sc6: r0 = 0x08; break;
+    case Screen::Sc7: r0 = 0x0A; break;
     case Screen::Sc10:
     case Screen::Sc11: r25 = 0x18; break;
     case Screen::Sc12: r25 = 0x08; break;

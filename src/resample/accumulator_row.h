@@ -48,7 +48,7 @@ struct PixelSum {
 };
 
 struct AccumulatorRow {
-    std::array<PixelSum, LINE_BYTES> cells{};
+    std::array<PixelSum, WIDE_LINE_PIXELS> cells{};
 
     PixelSum& operator[](std::size_t x) { return cells[x]; }
     const PixelSum& operator[](std::size_t x) const { return cells[x]; }

@@ -25,7 +25,7 @@ struct CellSpan {
 };
 
 struct CellSpans {
-    std::array<CellSpan, LINE_BYTES> cells{};
+    std::array<CellSpan, WIDE_LINE_PIXELS> cells{};
     std::uint16_t outWidth = 0;
 };
 

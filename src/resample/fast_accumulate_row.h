@@ -106,7 +106,7 @@ private:
     std::uint32_t rowsPending_ = 0;
     std::array<PackedColour, 256> palette_{};
     std::array<PackedColour, 256> nibblePairs_{};
-    std::array<PackedColour, LINE_BYTES> pendingSums_{};
+    std::array<PackedColour, WIDE_LINE_PIXELS> pendingSums_{};
     std::vector<std::uint16_t> byteColumns_;  // true colour: one sum per byte of the row
     std::vector<std::uint64_t> bitPlanes_;    // 1 bit: counters of set pixels, as bit planes
     std::size_t planeWords_ = 0;              // 64-pixel words in each plane

@@ -1,5 +1,6 @@
-// ScalePlan: how the picture is laid onto the 256 x 212 screen (256 x 192 in SCREEN 2 and 4: the
-// fitting's lines), fixed once per run.
+// ScalePlan: how the picture is laid onto the 256 x 212 screen (256 x 192 in SCREEN 2 and 4, 512 x
+// 212 in SCREEN 6 and 7: the fitting's width and lines), fixed once per run. The aspect is that of
+// a 256-wide pixel: a screen twice as wide has pixels half as wide on the same glass.
 //   /M1 one source pixel to one screen pixel, the top-left part that fits;
 //   /M2 the whole picture stretched over the whole screen;
 //   /M3 the whole picture with its proportions kept, corrected by aspectX : aspectY,
@@ -19,6 +20,7 @@ struct Fitting {
     std::uint8_t aspectX = 5;  // 1..9
     std::uint8_t aspectY = 4;  // 1..9
     std::uint16_t lines = SCREEN_LINES;  // of the screen written
+    std::uint16_t width = LINE_BYTES;    // pixels a line of the screen written, LINE_BYTES or twice
 };
 
 struct ScalePlan {
@@ -27,7 +29,7 @@ struct ScalePlan {
     std::uint32_t srcStepY = 1;
     std::uint32_t dstStepY = 1;
     std::uint32_t usedWidth = 0;  // pixels at the start of each row whose bytes are read
-    std::uint16_t outWidth = 0;   // 1..256
+    std::uint16_t outWidth = 0;   // 1..the fitting's width
     std::uint16_t outLines = 0;   // 1..the fitting's lines
     std::uint32_t readBytes = 0;  // bytes read of each row, in the picture's row form
 };

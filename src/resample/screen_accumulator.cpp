@@ -81,7 +81,7 @@ void ScreenAccumulator::sumIntoStrip(const SampleMap& along, std::uint32_t start
 {
     // With a reduction, neighbouring pixels mostly share their cell: they are summed in registers
     // and go into the strip when the cell changes.
-    constexpr std::uint32_t NONE = LINE_BYTES;
+    constexpr std::uint32_t NONE = WIDE_LINE_PIXELS;
     std::uint32_t pendingAt = NONE;
     PixelSum pending;
     stripFrom_ = NONE;

@@ -57,7 +57,7 @@ private:
     SampleMap columns_;
     SampleMap rows_;
     std::vector<AccumulatorRow> lines_;
-    std::array<PixelSum, LINE_BYTES> strip_{};  // a run's sums by cell, or by line
+    std::array<PixelSum, WIDE_LINE_PIXELS> strip_{};  // a run's sums by cell, or by line (never more lines than that)
     std::uint32_t stripFrom_ = 0;               // the strip's entries in use
     std::uint32_t stripTo_ = 0;
     CellSpans spans_;

@@ -1,5 +1,7 @@
 #include "view/scale_picture.h"
 
+#include "core/screen_geometry.h"
+
 #include <algorithm>
 
 namespace kavrilo {
@@ -15,7 +17,8 @@ std::uint32_t scaledWidth(std::uint32_t width, unsigned scale, bool aspect)
 
 RgbPicture scalePicture(const RgbPicture& picture, unsigned scale, bool aspect)
 {
-    RgbPicture scaled(scaledWidth(picture.width, scale, aspect), picture.height * scale);
+    const unsigned lineCopies = aspect && picture.width == WIDE_LINE_PIXELS ? 2 * scale : scale;
+    RgbPicture scaled(scaledWidth(picture.width, scale, aspect), picture.height * lineCopies);
     constexpr std::size_t SAMPLES = 3;
     std::vector<std::uint8_t> row(std::size_t{scaled.width} * SAMPLES);
     for (std::uint32_t sourceY = 0; sourceY < picture.height; ++sourceY) {
@@ -26,8 +29,8 @@ RgbPicture scalePicture(const RgbPicture& picture, unsigned scale, bool aspect)
                 (std::uint64_t{2} * x + 1) * picture.width / (std::uint64_t{2} * scaled.width));
             std::copy_n(sourceRow + std::size_t{sourceX} * SAMPLES, SAMPLES, row.begin() + std::size_t{x} * SAMPLES);
         }
-        for (unsigned copy = 0; copy < scale; ++copy) {
-            const std::size_t y = std::size_t{sourceY} * scale + copy;
+        for (unsigned copy = 0; copy < lineCopies; ++copy) {
+            const std::size_t y = std::size_t{sourceY} * lineCopies + copy;
             std::copy(row.begin(), row.end(), scaled.samples.begin() + static_cast<std::ptrdiff_t>(y * row.size()));
         }
     }

@@ -5,6 +5,7 @@
 #include "core/sc10_group.h"
 #include "core/sc12_group.h"
 #include "core/sc5_byte.h"
+#include "core/sc6_byte.h"
 #include "core/sc8_byte.h"
 #include "core/screen_geometry.h"
 
@@ -49,14 +50,28 @@ RgbPicture decodeSc12Screen(const ScreenBitmap& bitmap)
     return decodeGroups(bitmap, [](std::span<const std::uint8_t, YJK_GROUP_PIXELS> bytes) { return sc12GroupColours(bytes); });
 }
 
-RgbPicture decodeSc5Screen(const ScreenBitmap& bitmap, Machine machine)
+RgbPicture decodeSc5Screen(const ScreenBitmap& bitmap, Screen screen, Machine machine)
 {
     const PaletteColours palette = paletteColours(bitmap.palette, machine);
-    RgbPicture picture(LINE_BYTES, bitmap.lines);
+    const std::uint32_t lineBytes = lineBytesOf(screen);
+    RgbPicture picture(lineWidthOf(screen), bitmap.lines);
     for (std::uint32_t y = 0; y < picture.height; ++y) {
         for (std::uint32_t x = 0; x < picture.width; ++x) {
-            const std::uint8_t byte = bitmap.bytes[y * SC5_LINE_BYTES + x / SC5_PIXELS_PER_BYTE];
+            const std::uint8_t byte = bitmap.bytes[y * lineBytes + x / SC5_PIXELS_PER_BYTE];
             picture.set(x, y, palette[sc5PixelColour(byte, x % SC5_PIXELS_PER_BYTE)]);
+        }
+    }
+    return picture;
+}
+
+RgbPicture decodeSc6Screen(const ScreenBitmap& bitmap, Machine machine)
+{
+    const PaletteColours palette = paletteColours(bitmap.palette, machine);
+    RgbPicture picture(WIDE_LINE_PIXELS, bitmap.lines);
+    for (std::uint32_t y = 0; y < picture.height; ++y) {
+        for (std::uint32_t x = 0; x < picture.width; ++x) {
+            const std::uint8_t byte = bitmap.bytes[y * SC6_LINE_BYTES + x / SC6_PIXELS_PER_BYTE];
+            picture.set(x, y, palette[sc6PixelColour(byte, x % SC6_PIXELS_PER_BYTE)]);
         }
     }
     return picture;
@@ -89,7 +104,9 @@ RgbPicture decodeSc2Screen(const ScreenBitmap& bitmap, Machine machine)
 RgbPicture decodeScreen(const ScreenBitmap& bitmap, Screen screen, Machine machine)
 {
     switch (screen) {
-    case Screen::Sc5: return decodeSc5Screen(bitmap, machine);
+    case Screen::Sc5:
+    case Screen::Sc7: return decodeSc5Screen(bitmap, screen, machine);
+    case Screen::Sc6: return decodeSc6Screen(bitmap, machine);
     case Screen::Sc8: return decodeSc8Screen(bitmap, machine);
     case Screen::Sc10:
     case Screen::Sc11: return decodeSc10Screen(bitmap);

@@ -1,6 +1,6 @@
 // CarriedError: the error that the machine-true encoders pass on to pixels not yet encoded, per
 // channel and in the encoder's own scale (linear light for /Q7 and SCREEN 5, 8-bit samples for
-// /Q8 and SCREEN 10 and 11). Two rows of LINE_BYTES cells, used as DiffusionCarry's two rows are:
+// /Q8 and SCREEN 10 and 11). Two rows of WIDE_LINE_PIXELS cells, used as DiffusionCarry's two rows are:
 // for a line, row 1 - parity is the current row and row parity the next row; the encoder clears
 // the current row once its line is done, so that it can serve as the next row of the following
 // line.
@@ -22,7 +22,7 @@
 
 namespace kavrilo {
 
-using CarriedErrorRow = std::array<FloatColour, LINE_BYTES>;
+using CarriedErrorRow = std::array<FloatColour, WIDE_LINE_PIXELS>;
 
 struct CarriedError {
     std::array<CarriedErrorRow, 2> rows{};

@@ -32,7 +32,9 @@ ScreenPalette encodePicture(Screen screen, Dither dither, Machine machine, const
     switch (screen) {
     case Screen::Sc2: return encodeSc2Screen(averages, dither, machine, pool, bitmap);
     case Screen::Sc4: return encodeSc4Screen(averages, dither, pool, bitmap, imposed);
-    case Screen::Sc5: return encodeSc5Screen(averages, dither, pool, bitmap, imposed);
+    case Screen::Sc5:
+    case Screen::Sc7: return encodeSc5Screen(averages, dither, pool, lineBytesOf(screen), bitmap, imposed);
+    case Screen::Sc6: return encodeSc6Screen(averages, dither, pool, bitmap);
     case Screen::Sc10:
     case Screen::Sc11: return encodeSc10Screen(averages, dither, pool, bitmap, imposed);
     case Screen::Sc8: encodeSc8SearchedScreen(averages, pool, bitmap); return {};
@@ -64,10 +66,12 @@ ScreenPalette chosenPalette(Screen screen, Dither dither, const ScreenAverages& 
     WorkerPool pool(threads);
     switch (screen) {
     case Screen::Sc4: return sc4Palette(averages, dither, pool);
-    case Screen::Sc5: return sc5Palette(averages, dither, pool);
+    case Screen::Sc5:
+    case Screen::Sc7: return sc5Palette(averages, dither, pool);
     case Screen::Sc10:
     case Screen::Sc11: return sc10Palette(averages, dither, pool);
     case Screen::Sc2:
+    case Screen::Sc6:
     case Screen::Sc8:
     case Screen::Sc12: break;
     }

@@ -1,5 +1,5 @@
-// encodeScreen: the single entry of the screens whose palette is chosen for each picture, SCREEN 5
-// (encode/screen/sc5_screen.h), SCREEN 10 and 11 (encode/screen/sc10_palette_groups.h, one bitmap
+// encodeScreen: the single entry of the screens whose palette is chosen for each picture, SCREEN 5,
+// 6 and 7 (encode/screen/sc5_screen.h), SCREEN 10 and 11 (encode/screen/sc10_palette_groups.h, one bitmap
 // for both), SCREEN 2 and 4 (encode/screen/sc2_screen.h), whose runs span 8 lines, and SCREEN 8
 // searched for the eye (encode/screen/sc8_screen.h), which has no palette table: they must see
 // the averages of the whole picture before they can encode any pixel,
@@ -19,14 +19,15 @@ namespace kavrilo {
 
 constexpr bool encodesWholeScreen(Screen screen, Dither dither)
 {
-    return screen == Screen::Sc5 || screen == Screen::Sc10 || screen == Screen::Sc11 || hasCharacterTables(screen) ||
-           (screen == Screen::Sc8 && dither == Dither::Search);
+    return screen == Screen::Sc5 || screen == Screen::Sc6 || screen == Screen::Sc7 || screen == Screen::Sc10 ||
+           screen == Screen::Sc11 || hasCharacterTables(screen) || (screen == Screen::Sc8 && dither == Dither::Search);
 }
 
 // The screens whose palette is chosen for the picture, which may be given one instead.
 constexpr bool takesImposedPalette(Screen screen)
 {
-    return screen == Screen::Sc4 || screen == Screen::Sc5 || screen == Screen::Sc10 || screen == Screen::Sc11;
+    return screen == Screen::Sc4 || screen == Screen::Sc5 || screen == Screen::Sc7 || screen == Screen::Sc10 ||
+           screen == Screen::Sc11;
 }
 
 // The threads worth starting for a picture: one for each 6144 pixels, up to the machine's and at

@@ -1,6 +1,8 @@
 #include "encode/screen/sc5_screen.h"
 
 #include "core/sc5_byte.h"
+#include "core/sc6_byte.h"
+#include "core/screen_layout.h"
 #include "encode/diffusion/carried_error.h"
 #include "encode/diffusion/light_diffusion.h"
 #include "encode/palette/picture_region.h"
@@ -10,6 +12,8 @@
 #include "encode/palette/palette_start.h"
 #include "encode/palette/seen_palette.h"
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <utility>
 #include <vector>
@@ -29,11 +33,11 @@ const SeenError& seen()
 }
 
 // The palette searched for the picture diffused (or not) toward it.
-PaletteCodes diffusionsPalette(const ScreenAverages& averages, Dither dither, WorkerPool& pool)
+PaletteCodes diffusionsPalette(const ScreenAverages& averages, Dither dither, std::size_t entries, WorkerPool& pool)
 {
     const LightDiffusion how{DIFFUSED_PART, dither == Dither::Diffuse};
     const PictureRegion searched(averages, searchedLines(averages.lines()));
-    return searchedPalette(searched, startingPalette(averages, PICTURE_COLOURS), how, pool);
+    return searchedPalette(searched, startingPalette(averages, entries), how, pool);
 }
 
 PaletteCodes diffusedPicture(const ScreenAverages& averages, PaletteCodes codes, Dither dither, std::vector<std::uint8_t>& chosen)
@@ -69,33 +73,32 @@ ScreenPalette paletteOf(const PaletteCodes& codes)
     return palette;
 }
 
-// The picture's pixels, each an entry of codes, and the palette: with Dither::Search searched
+// The picture's pixels, each an entry of codes, and the palette of the given number of entries: with Dither::Search searched
 // together with the rendering unless it is given, in which case only the rendering is.
-PaletteCodes renderedPicture(const ScreenAverages& averages, Dither dither, WorkerPool& pool,
+PaletteCodes renderedPicture(const ScreenAverages& averages, Dither dither, std::size_t entries, WorkerPool& pool,
                              const std::optional<ScreenPalette>& imposed, std::vector<std::uint8_t>& chosen)
 {
     if (dither == Dither::Search) {
         return imposed ? seenPalette(averages, codesOf(*imposed), LightDiffusion{DIFFUSED_PART, true}, seen(), pool, chosen, 1)
-                       : seenPalette(averages, diffusionsPalette(averages, Dither::Diffuse, pool),
+                       : seenPalette(averages, diffusionsPalette(averages, Dither::Diffuse, entries, pool),
                                      LightDiffusion{DIFFUSED_PART, true}, seen(), pool, chosen);
     }
-    return diffusedPicture(averages, imposed ? codesOf(*imposed) : diffusionsPalette(averages, dither, pool), dither, chosen);
+    return diffusedPicture(averages, imposed ? codesOf(*imposed) : diffusionsPalette(averages, dither, entries, pool), dither, chosen);
 }
 
 }  // namespace
 
-ScreenPalette encodeSc5Screen(const ScreenAverages& averages, Dither dither, WorkerPool& pool,
+ScreenPalette encodeSc5Screen(const ScreenAverages& averages, Dither dither, WorkerPool& pool, std::size_t lineBytes,
                               std::span<std::uint8_t> bitmap, const std::optional<ScreenPalette>& imposed)
 {
     std::vector<std::uint8_t> chosen;
-    const PaletteCodes codes = renderedPicture(averages, dither, pool, imposed, chosen);
-
+    const PaletteCodes codes = renderedPicture(averages, dither, PICTURE_COLOURS, pool, imposed, chosen);
     const std::size_t width = averages.width();
     for (std::size_t y = 0; y < averages.lines(); ++y) {
         const std::uint8_t* line = chosen.data() + y * width;
         for (std::size_t x = 0; x < width; x += SC5_PIXELS_PER_BYTE) {
             const auto right = static_cast<std::uint8_t>(x + 1 < width ? line[x + 1] + 1 : 0);
-            bitmap[y * SC5_LINE_BYTES + x / SC5_PIXELS_PER_BYTE] = packSc5Pair(static_cast<std::uint8_t>(line[x] + 1), right);
+            bitmap[y * lineBytes + x / SC5_PIXELS_PER_BYTE] = packSc5Pair(static_cast<std::uint8_t>(line[x] + 1), right);
         }
     }
     return imposed ? *imposed : paletteOf(codes);
@@ -104,7 +107,40 @@ ScreenPalette encodeSc5Screen(const ScreenAverages& averages, Dither dither, Wor
 ScreenPalette sc5Palette(const ScreenAverages& averages, Dither dither, WorkerPool& pool)
 {
     std::vector<std::uint8_t> chosen;
-    return paletteOf(renderedPicture(averages, dither, pool, std::nullopt, chosen));
+    return paletteOf(renderedPicture(averages, dither, PICTURE_COLOURS, pool, std::nullopt, chosen));
+}
+
+ScreenPalette encodeSc6Screen(const ScreenAverages& averages, Dither dither, WorkerPool& pool,
+                              std::span<std::uint8_t> bitmap)
+{
+    std::vector<std::uint8_t> chosen;
+    const PaletteCodes codes = renderedPicture(averages, dither, SC6_COLOURS, pool, std::nullopt, chosen);
+    // Colour 0 fills the screen beside a narrower picture and shows in the border, so it is the
+    // darkest entry (by luma in levels: 3 red, 6 green, 1 blue).
+    std::array<std::uint8_t, SC6_COLOURS> byDarkness{0, 1, 2, 3};
+    const auto luma = [&](std::uint8_t entry) {
+        const PaletteLevels levels = levelsOfCode(codes[entry]);
+        return 3 * levels.red + 6 * levels.green + levels.blue;
+    };
+    std::stable_sort(byDarkness.begin(), byDarkness.end(), [&](std::uint8_t a, std::uint8_t b) { return luma(a) < luma(b); });
+    std::array<std::uint8_t, SC6_COLOURS> colourOfEntry{};
+    ScreenPalette palette{};
+    for (std::uint8_t colour = 0; colour < SC6_COLOURS; ++colour) {
+        colourOfEntry[byDarkness[colour]] = colour;
+        palette[colour] = levelsOfCode(codes[byDarkness[colour]]);
+    }
+    const std::size_t width = averages.width();
+    for (std::size_t y = 0; y < averages.lines(); ++y) {
+        const std::uint8_t* line = chosen.data() + y * width;
+        for (std::size_t x = 0; x < width; x += SC6_PIXELS_PER_BYTE) {
+            std::array<std::uint8_t, SC6_PIXELS_PER_BYTE> quad{};
+            for (std::size_t i = 0; i < SC6_PIXELS_PER_BYTE && x + i < width; ++i) {
+                quad[i] = colourOfEntry[line[x + i]];
+            }
+            bitmap[y * SC6_LINE_BYTES + x / SC6_PIXELS_PER_BYTE] = packSc6Quad(quad);
+        }
+    }
+    return palette;
 }
 
 }  // namespace kavrilo

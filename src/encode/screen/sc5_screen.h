@@ -17,6 +17,11 @@
 // scores the palettes so. With Dither::Search, the default, the palette is chosen together with the
 // rendering for the picture the eye sees (encode/palette/seen_palette.h), starting from the
 // palette and the picture of the diffusion; the share of the nearer distance is 0.2.
+//
+// SCREEN 7 is SCREEN 5 with 512 pixels a line, its pixels half as wide. SCREEN 6 has 4 colours
+// from the 512 and is chosen and rendered the same way; it uses colour 0 too, since three
+// colours would leave too little, so its backdrop (COLOR ,,0 in the load lines) and the screen
+// beside a narrower picture show the picture's darkest colour, which colour 0 is made.
 #pragma once
 
 #include "core/palette_table.h"
@@ -24,18 +29,22 @@
 #include "core/screen_averages.h"
 #include "threads/worker_pool.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 
 namespace kavrilo {
 
-// Writes the picture's pixels into bitmap, the start of the file's body (core/screen_layout.h),
-// which holds zeros (colour 0) beyond the picture's width and lines; returns the palette: the one
-// chosen for the picture, or the imposed one, colours 1 to 15 of which the picture is drawn in
-// (with Dither::Search, the rendering alone searched for the eye).
-ScreenPalette encodeSc5Screen(const ScreenAverages& averages, Dither dither, WorkerPool& pool,
+// encodeSc5Screen and encodeSc6Screen write the picture's pixels into bitmap, the start of the
+// file's body (core/screen_layout.h), which holds zeros (colour 0) beyond the picture's width and
+// lines, and return the palette. SCREEN 5 and 7 share the byte and differ in the bytes a line
+// (lineBytesOf); their palette is the one chosen for the picture, or the imposed one, colours 1 to
+// 15 of which the picture is drawn in (with Dither::Search, the rendering alone searched for the eye).
+ScreenPalette encodeSc5Screen(const ScreenAverages& averages, Dither dither, WorkerPool& pool, std::size_t lineBytes,
                               std::span<std::uint8_t> bitmap, const std::optional<ScreenPalette>& imposed = std::nullopt);
+ScreenPalette encodeSc6Screen(const ScreenAverages& averages, Dither dither, WorkerPool& pool,
+                              std::span<std::uint8_t> bitmap);
 
 // The palette that encodeSc5Screen chooses for the picture.
 ScreenPalette sc5Palette(const ScreenAverages& averages, Dither dither, WorkerPool& pool);

@@ -120,7 +120,7 @@ TEST(Sc10Screen, ThePaletteServesTheEdgesInsideGroups)
             std::copy_n(stripes.line(y).begin() + x, YJK_GROUP_PIXELS, targets.begin());
             const auto bytes = std::span(body).subspan(std::size_t{y} * LINE_BYTES + x).first<YJK_GROUP_PIXELS>();
             const GroupColours shown = sc10GroupColours(bytes, palette);
-            const GroupColours best = sc12GroupColours(packSc12Group(bestGroup(targets)));
+            const GroupColours best = sc12GroupColours(packSc12Group(bestGroup(targets, GroupCost::Eye)));
             for (std::size_t i = 0; i < YJK_GROUP_PIXELS; ++i) {
                 withPalette += squaredError(shown[i], targets[i]);
                 yjkAlone += squaredError(best[i], targets[i]);

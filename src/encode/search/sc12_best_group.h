@@ -11,6 +11,7 @@
 #pragma once
 
 #include "core/sc12_group.h"
+#include "encode/search/eye_cost.h"
 
 #include <optional>
 #include <span>
@@ -22,19 +23,20 @@ enum class SearchReach { Exact, Local };
 
 struct FoundGroup {
     Sc12Group group;  // y[i] for the targets' pixels, in their order
-    int error = 0;    // the sum of the squared differences of their samples
+    std::int64_t error = 0;  // the sum of their errors under the search's GroupCost
 };
 
 // The best group for 1 to 4 targets, each Y a multiple of yStep (1, or 2 for Y with its lowest
 // bit 0), if one has an error below bound. Of groups of equal error, the one found first.
-std::optional<FoundGroup> searchGroup(std::span<const Colour> targets, int yStep, int bound, SearchReach reach);
+std::optional<FoundGroup> searchGroup(std::span<const Colour> targets, int yStep, std::int64_t bound, SearchReach reach,
+                                      GroupCost cost);
 
 // The exact optimum. Of groups of equal error, the one found first.
-Sc12Group bestGroup(const GroupColours& targets);
+Sc12Group bestGroup(const GroupColours& targets, GroupCost cost);
 
 // The end of the search's first descent: a (J, K) that none of its eight neighbours beats, each
 // pixel with its best Y for it. Mostly the optimum, in a third of the time; /Q8 uses it, since it
 // passes on whatever a group misses.
-Sc12Group locallyBestGroup(const GroupColours& targets);
+Sc12Group locallyBestGroup(const GroupColours& targets, GroupCost cost);
 
 }  // namespace kavrilo

@@ -1,6 +1,7 @@
 // The best SCREEN 12 group for four colours: the (J, K, Y0..Y3) whose colours, as the MSX2+ shows
-// them (yjkColour), are nearest to the four targets: the least sum of the squared differences of
-// the twelve 8-bit samples, over all 64 x 64 chroma pairs and 32 Y per pixel. The search is exact
+// them (yjkColour), are nearest to the four targets: the least sum of the pixels' errors under a
+// GroupCost (the squared differences of the 8-bit samples, or EyeCost's, which also weighs a tint
+// on a near-neutral target), over all 64 x 64 chroma pairs and 32 Y per pixel. The search is exact
 // without trying the 4096 x 4 x 32 cases; sc12_best_group.cpp tells how. /Q9 encodes every group
 // of a line with it (encode/line/sc12_best_line.h).
 //

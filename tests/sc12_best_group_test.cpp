@@ -241,34 +241,36 @@ TEST(BestGroup, FlatGreysStayGreyUnderTheEyesCost)
     }
 }
 
-// The eye's cost, SCALE to one squared level: a difference along the grey axis costs its squared
-// samples on any target; a tint on a grey target costs 1 + NEUTRAL_TINT_WEIGHT times as much, on
-// a target halfway to TINTED_DISTANCE 1 + half that, and on a coloured target no more.
-TEST(EyeCost, WeighsATintByHowNeutralTheTargetIs)
+// The eye's cost, SCALE to one squared level: each channel's squared difference weighed by its
+// CHANNEL_WEIGHTS, and the difference's squared part off the grey axis by NEUTRAL_TINT_WEIGHT on a
+// grey target, less on a near-grey one (101, 101, 98 lies sqrt 6 from the axis) and not at all on
+// a coloured one. Steps along the grey axis, along one channel and across the axis.
+TEST(EyeCost, WeighsEachChannelAndATintByHowNeutralTheTargetIs)
 {
     struct Case {
         Colour target;
         std::array<int, 3> step;
-        double times;  // the cost over the squared samples
+        double tintWeight;
     };
-    const double half = TINTED_DISTANCE / 2 / std::sqrt(2.0);  // red and blue this far from the mean
-    const auto halfway = static_cast<std::uint8_t>(100 + std::lround(half));
-    const double halfwayTimes = 1 + NEUTRAL_TINT_WEIGHT * (1 - std::hypot(halfway - 100.0, halfway - 100.0) / TINTED_DISTANCE);
+    const double nearGrey = NEUTRAL_TINT_WEIGHT * (1 - std::sqrt(6.0) / TINTED_DISTANCE);
     const Case cases[] = {
-        {{34, 34, 34}, {3, 3, 3}, 1},
-        {{34, 34, 34}, {0, 0, 7}, 1 + NEUTRAL_TINT_WEIGHT * 2 / 3},
-        {{230, 230, 230}, {2, -2, 0}, 1 + NEUTRAL_TINT_WEIGHT},
-        {{230, 230, 230}, {1, 1, -2}, 1 + NEUTRAL_TINT_WEIGHT},
-        {{halfway, 100, static_cast<std::uint8_t>(200 - halfway)}, {2, -2, 0}, halfwayTimes},
-        {{200, 40, 30}, {0, 0, 7}, 1},
-        {{20, 60, 200}, {2, -2, 0}, 1},
+        {{34, 34, 34}, {3, 3, 3}, NEUTRAL_TINT_WEIGHT},   {{34, 34, 34}, {0, 0, 7}, NEUTRAL_TINT_WEIGHT},
+        {{230, 230, 230}, {2, -2, 0}, NEUTRAL_TINT_WEIGHT}, {{230, 230, 230}, {-1, -1, 2}, NEUTRAL_TINT_WEIGHT},
+        {{101, 101, 98}, {2, -2, 0}, nearGrey},           {{101, 101, 98}, {0, 0, -5}, nearGrey},
+        {{200, 40, 30}, {0, 0, 7}, 0},                    {{20, 60, 200}, {2, -2, 0}, 0},
+        {{110, 100, 100}, {3, 3, 3}, 0},
     };
     for (const Case& test : cases) {
         const Colour shown{static_cast<std::uint8_t>(test.target.red + test.step[0]),
                            static_cast<std::uint8_t>(test.target.green + test.step[1]),
                            static_cast<std::uint8_t>(test.target.blue + test.step[2])};
-        const double squared = squaredError(shown, test.target);
-        EXPECT_NEAR(static_cast<double>(EyeCost(test.target)(shown)) / EyeCost::SCALE, test.times * squared, 1e-3 * squared)
+        const double mean = (test.step[0] + test.step[1] + test.step[2]) / 3.0;
+        double expected = 0;
+        for (std::size_t c = 0; c < 3; ++c) {
+            expected += CHANNEL_WEIGHTS[c] * test.step[c] * test.step[c] +
+                        test.tintWeight * (test.step[c] - mean) * (test.step[c] - mean);
+        }
+        EXPECT_NEAR(static_cast<double>(EyeCost(test.target)(shown)) / EyeCost::SCALE, expected, 1e-3 * expected)
             << int{test.target.red} << ", " << int{test.target.green} << ", " << int{test.target.blue} << " + "
             << test.step[0] << ", " << test.step[1] << ", " << test.step[2];
     }

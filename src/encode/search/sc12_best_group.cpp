@@ -176,13 +176,6 @@ struct BoundWeights {
     double blue = 1.0 / 114;
 };
 
-BoundWeights scaledBy(const BoundWeights& weights, double factor)
-{
-    return {{weights.channel[0] * factor, weights.channel[1] * factor, weights.channel[2] * factor},
-            weights.redGreen * factor,
-            weights.blue * factor};
-}
-
 // The least eigenvalue of a symmetric 3 x 3 matrix (the trigonometric form).
 double leastEigenvalue(const std::array<std::array<double, 3>, 3>& a)
 {
@@ -217,9 +210,19 @@ BoundWeights eyeBoundWeights(const EyeCost& eye)
             normalised[r][c] = eye.weight(r, c) / std::sqrt(eye.weight(r, r) * eye.weight(c, c));
         }
     }
+    // Two diagonals below M: the least eigenvalue of M scaled to a unit diagonal, times that
+    // diagonal, or M's own least eigenvalue on every channel; the one of the larger trace.
     const double share = std::max(0.0, leastEigenvalue(normalised) * SAFETY);
+    std::array<std::array<double, 3>, 3> m{};
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            m[r][c] = eye.weight(r, c);
+        }
+    }
+    const double least = std::max(0.0, leastEigenvalue(m) * SAFETY);
+    const bool scaledDiagonal = share * (m[0][0] + m[1][1] + m[2][2]) >= 3 * least;
     for (int c = 0; c < 3; ++c) {
-        weights.channel[c] = share * eye.weight(c, c);
+        weights.channel[c] = scaledDiagonal ? share * m[c][c] : least;
     }
     // e = p1 u1 / 2 + p2 u2 / 114 + p3 u3 / 57 with u1 = (1, -1, 0), u2 = (-5, -5, 8), u3 = (4, 4, 5),
     // p_i = e.u_i; N the cost in the p_i. The least over p3 (over Y) leaves the Schur complement
@@ -245,18 +248,32 @@ BoundWeights eyeBoundWeights(const EyeCost& eye)
     return weights;
 }
 
+// A diagonal M, every coloured target's, weighs each channel alone: step 1 prices a pair exactly
+// with W = M.
+const BoundWeights& diagonalEyeWeights()
+{
+    static const BoundWeights weights = [] {
+        const EyeCost coloured(Colour{255, 0, 0});
+        BoundWeights diagonal = eyeBoundWeights(coloured);
+        for (int c = 0; c < 3; ++c) {
+            diagonal.channel[c] = coloured.weight(c, c);
+        }
+        return diagonal;
+    }();
+    return weights;
+}
+
 // One target pixel's view of the tables.
 class PixelCosts {
 public:
     PixelCosts() = default;
 
-    PixelCosts(Colour target, GroupCost cost) : eye_(target), byEye_(cost == GroupCost::Eye && eye_.weighsTint())
+    PixelCosts(Colour target, GroupCost cost) : eye_(target), byEye_(cost == GroupCost::Eye && !eye_.isDiagonal())
     {
         if (byEye_) {
             weights_ = eyeBoundWeights(eye_);
         } else if (cost == GroupCost::Eye) {
-            // M = SCALE I: the squared samples, scaled, priced by step 1 as they are.
-            weights_ = scaledBy(weights_, EyeCost::SCALE);
+            weights_ = diagonalEyeWeights();
         }
         const ErrorTables& tables = errorTables();
         red_ = tables.byLevel[target.red].data() + ErrorTables::LEVEL_OFFSET;

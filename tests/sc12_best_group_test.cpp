@@ -220,7 +220,7 @@ TEST_P(EveryCost, SearchGroupEqualsTheBruteForceForFewerPixelsEvenYAndABound)
 
 // Flat greys of every level, as /Q9 (every Y) and SCREEN 10 and 11 (even Y) show them: neutral to
 // the eye, a mean C* of at most 2. Under the squared samples the blue of 5Y / 4 tints them by
-// 2.3 and 3.2 (grey 34 as (32, 32, 41), C* 6.5).
+// 2.4 and 3.2 (grey 34 as (32, 32, 41), C* 6.5).
 TEST(BestGroup, FlatGreysStayGreyUnderTheEyesCost)
 {
     for (const int yStep : {1, 2}) {

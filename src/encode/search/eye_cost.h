@@ -10,7 +10,7 @@
 // and 2.25 under the plain squared samples). A tint on a neutral costs what it looks: under the
 // plain squared samples grey 34 shows as (32, 32, 41), the blue level one too high, since no
 // neutral that the machine shows is nearer; flat greys come out at mean C* 2.4 in /Q9 and 3.2
-// with even Ys alone, and at 1.5 and 1.9 under this cost.
+// with even Ys alone, and at 1.5 and 2.0 under this cost.
 // M is kept in fixed point, SCALE to one level^2, so that sums are exact and ties fall the same
 // way in every search. Being a quadratic form in e, the searches' bounds carry over
 // (sc12_best_group.cpp); for a coloured target M is diagonal, and the searches price it as fast

@@ -37,16 +37,18 @@
 //    multiple lies between the multiple at or below the least p_c and the one at or above the
 //    largest; the bound of step 2 holds for every Y, so for every multiple. A bound starts the
 //    search with that error as the best so far, so that only better groups are priced.
-// 5. Under EyeCost (e^T M e), for a pixel whose target weighs a tint: the cost is not a sum over
-//    the channels, so step 1's windows do not price a pair alone. But e^T M e >= sum W_c e_c^2
-//    for a diagonal W with M - W positive semi-definite (the least eigenvalue of M scaled to a
-//    unit diagonal, times that diagonal), and that sum falls until step 1's window and rises
-//    after it: a pair is priced by every Y of the window, then by the Ys outwards while the sum
-//    stays below the best cost found. The bounds stay lower bounds: step 1 and the limited cases
-//    of step 2 weigh each channel by W; the unlimited part of step 2 takes the cost in the
-//    coordinates e.(1, -1, 0), e.(-5, -5, 8), e.(4, 4, 5), lets the last (the one Y moves) take
-//    its best value, and keeps a diagonal below what remains, so that it is still f(d) + g(w),
-//    each convex. A pixel whose target weighs no tint has M = SCALE I: step 1 as it is, scaled.
+// 5. Under EyeCost (e^T M e), for a near-grey target, whose M weighs a tint: the cost is not a
+//    sum over the channels, so step 1's windows do not price a pair alone. But
+//    e^T M e >= sum W_c e_c^2 for a diagonal W with M - W positive semi-definite (the least
+//    eigenvalue of M scaled to a unit diagonal, times that diagonal, or M's least eigenvalue on
+//    every channel, whichever weighs more in all), and that sum falls until step 1's window and
+//    rises after it: a pair is priced by every Y of the window, then by the Ys outwards while
+//    the sum stays below the best cost found. The bounds stay lower bounds: step 1 and the
+//    limited cases of step 2 weigh each channel by W; the unlimited part of step 2 takes the
+//    cost in the coordinates e.(1, -1, 0), e.(-5, -5, 8), e.(4, 4, 5), lets the last (the one Y
+//    moves) take its best value, and keeps a diagonal below what remains, so that it is still
+//    f(d) + g(w), each convex. A coloured target's M is diagonal: step 1 with W = M prices its
+//    pairs exactly, as it does the squared samples.
 // On the groups of photos some 10 to 20 pairs are priced on average.
 #include "encode/search/sc12_best_group.h"
 

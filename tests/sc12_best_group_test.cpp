@@ -6,6 +6,7 @@
 
 #include "encode/line/sc12_best_line.h"
 #include "perception/colour_space.h"
+#include "support/encoder_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -225,20 +226,34 @@ TEST(BestGroup, FlatGreysStayGreyUnderTheEyesCost)
 {
     for (const int yStep : {1, 2}) {
         SCOPED_TRACE(testing::Message() << "Y step " << yStep);
-        double chroma = 0;
+        std::vector<Colour> shown;
         for (int level = 0; level < 256; ++level) {
             GroupColours targets;
             const auto sample = static_cast<std::uint8_t>(level);
             targets.fill({sample, sample, sample});
             const FoundGroup found = *searchGroup(targets, yStep, NO_BOUND, SearchReach::Exact, GroupCost::Eye);
             for (std::size_t i = 0; i < YJK_GROUP_PIXELS; ++i) {
-                const Colour shown = yjkColour(found.group.y[i], found.group.j, found.group.k);
-                const Lab lab = labOfLinear(linearLight(shown.red), linearLight(shown.green), linearLight(shown.blue));
-                chroma += std::hypot(lab.a, lab.b) / (256.0 * YJK_GROUP_PIXELS);
+                shown.push_back(yjkColour(found.group.y[i], found.group.j, found.group.k));
             }
         }
-        EXPECT_LE(chroma, 2.0);
+        EXPECT_LE(meanChroma(shown), 2.0);
     }
+}
+
+// /Q9's lines are searched under the eye's cost: flat greys at mean C* 1.5 (2.4 under the squared
+// samples).
+TEST(EncodeSc12BestLines, FlatGreysStayGrey)
+{
+    const ScreenAverages greys = flatGreyGroups();
+    WorkerPool pool(2);
+    std::vector<std::uint8_t> body(std::size_t{greys.lines()} * LINE_BYTES);
+    encodeSc12BestLines(greys, pool, body);
+    std::vector<Colour> shown;
+    for (std::size_t g = 0; g < body.size(); g += YJK_GROUP_PIXELS) {
+        const GroupColours group = sc12GroupColours(std::span(body).subspan(g).first<YJK_GROUP_PIXELS>());
+        shown.insert(shown.end(), group.begin(), group.end());
+    }
+    EXPECT_LE(meanChroma(shown), 2.0);
 }
 
 // The eye's cost, SCALE to one squared level: each channel's squared difference weighed by its

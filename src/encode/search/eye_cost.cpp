@@ -34,9 +34,17 @@ EyeCost::EyeCost(Colour target) : target_(target)
     const int green = 2 * target.green - target.red - target.blue;
     const int blue = 2 * target.blue - target.red - target.green;
     const int nineSquared = red * red + green * green + blue * blue;
-    // Most targets of a picture are coloured, and share one M.
-    static const Weights coloured = weightsAt(TINTED_DISTANCE);
-    m_ = nineSquared >= 9 * TINTED_DISTANCE * TINTED_DISTANCE ? coloured : weightsAt(std::sqrt(nineSquared) / 3);
+    // M by nine times the squared distance, up to where every target shares one; the searches
+    // make one EyeCost for every pixel they judge.
+    constexpr int TINTED = static_cast<int>(9 * TINTED_DISTANCE * TINTED_DISTANCE);
+    static const std::array<Weights, TINTED + 1> byDistance = [] {
+        std::array<Weights, TINTED + 1> table{};
+        for (int n = 0; n <= TINTED; ++n) {
+            table[static_cast<std::size_t>(n)] = weightsAt(std::sqrt(n) / 3);
+        }
+        return table;
+    }();
+    m_ = byDistance[static_cast<std::size_t>(std::min(nineSquared, TINTED))];
 }
 
 std::int64_t pixelCost(GroupCost cost, Colour shown, Colour target)

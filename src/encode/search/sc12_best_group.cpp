@@ -304,7 +304,7 @@ public:
     {
         const ChromaBlock pair{j, j, k, k};
         if (!byEye_) {
-            return std::llround(leastError(pair, yStep, bestY));
+            return static_cast<std::int64_t>(leastError(pair, yStep, bestY));  // a whole number
         }
         const YWindow window = yWindow(pair, yStep);
         std::int64_t best = std::numeric_limits<std::int64_t>::max();

@@ -167,7 +167,7 @@ TEST(Sc10Screen, ThePaletteServesTheEdgesInsideGroups)
             std::copy_n(stripes.line(y).begin() + x, YJK_GROUP_PIXELS, targets.begin());
             const auto bytes = std::span(body).subspan(std::size_t{y} * LINE_BYTES + x).first<YJK_GROUP_PIXELS>();
             const GroupColours shown = sc10GroupColours(bytes, palette);
-            const GroupColours best = sc12GroupColours(packSc12Group(bestGroup(targets)));
+            const GroupColours best = sc12GroupColours(packSc12Group(bestGroup(targets, GroupCost::Eye)));
             for (std::size_t i = 0; i < YJK_GROUP_PIXELS; ++i) {
                 withPalette += squaredError(shown[i], targets[i]);
                 yjkAlone += squaredError(best[i], targets[i]);
@@ -175,6 +175,24 @@ TEST(Sc10Screen, ThePaletteServesTheEdgesInsideGroups)
         }
     }
     EXPECT_LT(withPalette * 10, yjkAlone);
+}
+
+// Without dither every group is the best for its pixels under the eye's cost, so flat greys are
+// shown neutral: mean C* 0.6, where the squared samples leave 2.3.
+TEST(Sc10Screen, FlatGreysWithoutDitherStayGrey)
+{
+    const ScreenAverages greys = flatGreyGroups();
+    const std::vector<std::uint8_t> body = encodeScreen(Screen::Sc10, Dither::None, greys, 1);
+    const PaletteColours palette = paletteColours(paletteOf(body, Screen::Sc10), Machine::Msx2Plus);
+    std::vector<Colour> shown;
+    for (std::uint16_t y = 0; y < greys.lines(); ++y) {
+        for (std::uint16_t x = 0; x < greys.width(); x += YJK_GROUP_PIXELS) {
+            const GroupColours group =
+                sc10GroupColours(std::span(body).subspan(std::size_t{y} * LINE_BYTES + x).first<YJK_GROUP_PIXELS>(), palette);
+            shown.insert(shown.end(), group.begin(), group.end());
+        }
+    }
+    EXPECT_LE(meanChroma(shown), 1.0);
 }
 
 // A width that is not a multiple of four ends in a group padded with black; nothing is written

@@ -3,8 +3,6 @@
 // its bytes as the previewer decodes them.
 #include "encode/search/sc10_best_group.h"
 
-#include "perception/colour_space.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,23 +20,23 @@ struct Case {
     PictureColours palette;
 };
 
-int bruteForceError(const Case& test)
+std::int64_t bruteForceError(GroupCost cost, const Case& test)
 {
-    std::array<int, YJK_GROUP_PIXELS> nearest{};
+    std::array<std::int64_t, YJK_GROUP_PIXELS> nearest{};
     for (std::size_t i = 0; i < YJK_GROUP_PIXELS; ++i) {
-        nearest[i] = std::numeric_limits<int>::max();
+        nearest[i] = std::numeric_limits<std::int64_t>::max();
         for (const Colour colour : test.palette) {
-            nearest[i] = std::min(nearest[i], squaredError(colour, test.targets[i]));
+            nearest[i] = std::min(nearest[i], pixelCost(cost, colour, test.targets[i]));
         }
     }
-    int best = std::numeric_limits<int>::max();
+    std::int64_t best = std::numeric_limits<std::int64_t>::max();
     for (int j = -32; j <= 31; ++j) {
         for (int k = -32; k <= 31; ++k) {
-            int sum = 0;
+            std::int64_t sum = 0;
             for (std::size_t i = 0; i < YJK_GROUP_PIXELS && sum < best; ++i) {
-                int pixel = nearest[i];
+                std::int64_t pixel = nearest[i];
                 for (int y = 0; y < 32; y += YAE_Y_STEP) {
-                    pixel = std::min(pixel, squaredError(yjkColour(y, j, k), test.targets[i]));
+                    pixel = std::min(pixel, pixelCost(cost, yjkColour(y, j, k), test.targets[i]));
                 }
                 sum += pixel;
             }
@@ -49,14 +47,14 @@ int bruteForceError(const Case& test)
 }
 
 // The error of the choice's bytes, decoded with colour 0 black and the picture's colours after it.
-int decodedError(const Sc10Choice& choice, const Case& test)
+std::int64_t decodedError(GroupCost cost, const Sc10Choice& choice, const Case& test)
 {
     PaletteColours palette{};
     std::copy(test.palette.begin(), test.palette.end(), palette.begin() + 1);
     const GroupColours shown = sc10GroupColours(packSc10Group(choice.group), palette);
-    int sum = 0;
+    std::int64_t sum = 0;
     for (std::size_t i = 0; i < YJK_GROUP_PIXELS; ++i) {
-        sum += squaredError(shown[i], test.targets[i]);
+        sum += pixelCost(cost, shown[i], test.targets[i]);
     }
     return sum;
 }
@@ -102,27 +100,39 @@ std::string described(const Case& test)
     return text;
 }
 
-TEST(BestSc10Group, EqualsTheBruteForceOverEveryChromaAndPaletteChoice)
+// Under either cost, the palette's pixels judged by the same cost as the YJK ones.
+class EveryCost : public testing::TestWithParam<GroupCost> {};
+
+INSTANTIATE_TEST_SUITE_P(Costs, EveryCost, testing::Values(GroupCost::Samples, GroupCost::Eye),
+                         [](const testing::TestParamInfo<GroupCost>& run) {
+                             return run.param == GroupCost::Eye ? "Eye" : "Samples";
+                         });
+
+TEST_P(EveryCost, EqualsTheBruteForceOverEveryChromaAndPaletteChoice)
 {
+    const GroupCost cost = GetParam();
     for (const Case& test : cases()) {
         SCOPED_TRACE(described(test));
-        const FoundGroup alone = *searchGroup(test.targets, YAE_Y_STEP, std::numeric_limits<int>::max(), SearchReach::Exact);
-        const Sc10Choice choice = bestSc10Group(test.targets, test.palette, alone, SearchReach::Exact, PaletteSets::All);
-        ASSERT_EQ(choice.error, bruteForceError(test));
-        ASSERT_EQ(decodedError(choice, test), choice.error);
+        const FoundGroup alone =
+            *searchGroup(test.targets, YAE_Y_STEP, std::numeric_limits<std::int64_t>::max(), SearchReach::Exact, cost);
+        const Sc10Choice choice = bestSc10Group(test.targets, test.palette, alone, SearchReach::Exact, PaletteSets::All, cost);
+        ASSERT_EQ(choice.error, bruteForceError(cost, test));
+        ASSERT_EQ(decodedError(cost, choice, test), choice.error);
     }
 }
 
 // The diffusion's quicker form: the error it reports is the one its bytes show, and never more
 // than YJK alone.
-TEST(BestSc10Group, TheQuickFormIsWhatItsBytesShowAndNoWorseThanYjkAlone)
+TEST_P(EveryCost, TheQuickFormIsWhatItsBytesShowAndNoWorseThanYjkAlone)
 {
+    const GroupCost cost = GetParam();
     for (const Case& test : cases()) {
         SCOPED_TRACE(described(test));
-        const FoundGroup alone = *searchGroup(test.targets, YAE_Y_STEP, std::numeric_limits<int>::max(), SearchReach::Local);
-        const Sc10Choice choice = bestSc10Group(test.targets, test.palette, alone, SearchReach::Local, PaletteSets::Better);
+        const FoundGroup alone =
+            *searchGroup(test.targets, YAE_Y_STEP, std::numeric_limits<std::int64_t>::max(), SearchReach::Local, cost);
+        const Sc10Choice choice = bestSc10Group(test.targets, test.palette, alone, SearchReach::Local, PaletteSets::Better, cost);
         ASSERT_LE(choice.error, alone.error);
-        ASSERT_EQ(decodedError(choice, test), choice.error);
+        ASSERT_EQ(decodedError(cost, choice, test), choice.error);
     }
 }
 

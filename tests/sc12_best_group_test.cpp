@@ -5,11 +5,14 @@
 #include "encode/search/sc12_best_group.h"
 
 #include "encode/line/sc12_best_line.h"
+#include "perception/colour_space.h"
+#include "support/encoder_fixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -22,17 +25,12 @@ using namespace kavrilo;
 
 namespace {
 
-int squaredError(Colour shown, Colour target)
-{
-    const int red = shown.red - target.red;
-    const int green = shown.green - target.green;
-    const int blue = shown.blue - target.blue;
-    return red * red + green * green + blue * blue;
-}
+constexpr std::int64_t NO_BOUND = std::numeric_limits<std::int64_t>::max();
+constexpr std::array<GroupCost, 2> COSTS = {GroupCost::Samples, GroupCost::Eye};
 
 // The error of a (J, K) pair with each pixel's best Y of the multiples of yStep; stops once it
 // reaches stopAt.
-int pairError(std::span<const Colour> targets, int j, int k, int stopAt, int yStep = 1)
+std::int64_t pairError(GroupCost cost, std::span<const Colour> targets, int j, int k, std::int64_t stopAt, int yStep = 1)
 {
     // Every colour of every pair, worked out once.
     static const std::vector<std::array<Colour, 32>> colours = [] {
@@ -45,35 +43,35 @@ int pairError(std::span<const Colour> targets, int j, int k, int stopAt, int ySt
         return all;
     }();
     const std::array<Colour, 32>& shown = colours[(j + 32) * 64 + k + 32];
-    int sum = 0;
+    std::int64_t sum = 0;
     for (std::size_t i = 0; i < targets.size() && sum < stopAt; ++i) {
-        int least = std::numeric_limits<int>::max();
+        std::int64_t least = NO_BOUND;
         for (int y = 0; y < 32; y += yStep) {
-            least = std::min(least, squaredError(shown[y], targets[i]));
+            least = std::min(least, pixelCost(cost, shown[y], targets[i]));
         }
         sum += least;
     }
     return sum;
 }
 
-int bruteForceLeastError(std::span<const Colour> targets, int yStep = 1)
+std::int64_t bruteForceLeastError(GroupCost cost, std::span<const Colour> targets, int yStep = 1)
 {
-    int best = std::numeric_limits<int>::max();
+    std::int64_t best = NO_BOUND;
     for (int j = -32; j <= 31; ++j) {
         for (int k = -32; k <= 31; ++k) {
-            best = std::min(best, pairError(targets, j, k, best, yStep));
+            best = std::min(best, pairError(cost, targets, j, k, best, yStep));
         }
     }
     return best;
 }
 
 // The error of the group as its four bytes show.
-int shownError(const Sc12Group& group, const GroupColours& targets)
+std::int64_t shownError(GroupCost cost, const Sc12Group& group, const GroupColours& targets)
 {
     const std::array<Colour, YJK_GROUP_PIXELS> shown = sc12GroupColours(packSc12Group(group));
-    int sum = 0;
+    std::int64_t sum = 0;
     for (std::size_t i = 0; i < YJK_GROUP_PIXELS; ++i) {
-        sum += squaredError(shown[i], targets[i]);
+        sum += pixelCost(cost, shown[i], targets[i]);
     }
     return sum;
 }
@@ -147,30 +145,39 @@ std::vector<GroupSet> groupSets()
     return {any, near, extremes, greys, flat};
 }
 
-TEST(BestGroup, EqualsTheBruteForceOnEveryKindOfGroup)
+// Under either cost: the bounds of the eye's are other bounds, and must hold as these do.
+class EveryCost : public testing::TestWithParam<GroupCost> {};
+
+INSTANTIATE_TEST_SUITE_P(Costs, EveryCost, testing::ValuesIn(COSTS), [](const testing::TestParamInfo<GroupCost>& run) {
+    return run.param == GroupCost::Eye ? "Eye" : "Samples";
+});
+
+TEST_P(EveryCost, BestGroupEqualsTheBruteForceOnEveryKindOfGroup)
 {
     for (const GroupSet& set : groupSets()) {
         SCOPED_TRACE(set.name);
         for (const GroupColours& targets : set.groups) {
-            ASSERT_EQ(shownError(bestGroup(targets), targets), bruteForceLeastError(targets)) << described(targets);
+            ASSERT_EQ(shownError(GetParam(), bestGroup(targets, GetParam()), targets),
+                      bruteForceLeastError(GetParam(), targets))
+                << described(targets);
         }
     }
 }
 
 // The end of the descent: none of the eight neighbouring pairs, each pixel with its best Y, does
 // better than the pair found, and its Ys are the best for that pair.
-TEST(LocallyBestGroup, NoNeighbouringPairIsBetter)
+TEST_P(EveryCost, LocallyBestGroupHasNoBetterNeighbouringPair)
 {
+    const GroupCost cost = GetParam();
     for (const GroupSet& set : groupSets()) {
         SCOPED_TRACE(set.name);
         for (const GroupColours& targets : set.groups) {
-            const Sc12Group group = locallyBestGroup(targets);
-            const int error = shownError(group, targets);
-            ASSERT_EQ(error, pairError(targets, group.j, group.k, std::numeric_limits<int>::max()))
-                << described(targets);
+            const Sc12Group group = locallyBestGroup(targets, cost);
+            const std::int64_t error = shownError(cost, group, targets);
+            ASSERT_EQ(error, pairError(cost, targets, group.j, group.k, NO_BOUND)) << described(targets);
             for (int j = std::max(-32, group.j - 1); j <= std::min(31, group.j + 1); ++j) {
                 for (int k = std::max(-32, group.k - 1); k <= std::min(31, group.k + 1); ++k) {
-                    ASSERT_GE(pairError(targets, j, k, std::numeric_limits<int>::max()), error)
+                    ASSERT_GE(pairError(cost, targets, j, k, NO_BOUND), error)
                         << described(targets) << " at J " << j << ", K " << k;
                 }
             }
@@ -180,8 +187,9 @@ TEST(LocallyBestGroup, NoNeighbouringPairIsBetter)
 
 // Every fifth group of each kind, for each count of pixels and each Y step: the optimum, its Ys
 // multiples of the step, and nothing found below a bound at the optimum.
-TEST(SearchGroup, EqualsTheBruteForceForFewerPixelsEvenYAndABound)
+TEST_P(EveryCost, SearchGroupEqualsTheBruteForceForFewerPixelsEvenYAndABound)
 {
+    const GroupCost cost = GetParam();
     for (const GroupSet& set : groupSets()) {
         SCOPED_TRACE(set.name);
         for (std::size_t n = 0; n < set.groups.size(); n += 5) {
@@ -190,24 +198,96 @@ TEST(SearchGroup, EqualsTheBruteForceForFewerPixelsEvenYAndABound)
                 for (const int yStep : {1, 2}) {
                     SCOPED_TRACE(testing::Message() << described(group) << ", " << count << " pixels, Y step " << yStep);
                     const std::span<const Colour> targets = std::span(group).first(count);
-                    const int optimum = bruteForceLeastError(targets, yStep);
-                    const std::optional<FoundGroup> found =
-                        searchGroup(targets, yStep, std::numeric_limits<int>::max(), SearchReach::Exact);
+                    const std::int64_t optimum = bruteForceLeastError(cost, targets, yStep);
+                    const std::optional<FoundGroup> found = searchGroup(targets, yStep, NO_BOUND, SearchReach::Exact, cost);
                     ASSERT_TRUE(found);
                     ASSERT_EQ(found->error, optimum);
-                    int shown = 0;
+                    std::int64_t shown = 0;
                     for (std::size_t i = 0; i < count; ++i) {
                         ASSERT_EQ(found->group.y[i] % yStep, 0);
-                        shown += squaredError(yjkColour(found->group.y[i], found->group.j, found->group.k), targets[i]);
+                        shown += pixelCost(cost, yjkColour(found->group.y[i], found->group.j, found->group.k), targets[i]);
                     }
                     ASSERT_EQ(shown, optimum);
-                    ASSERT_FALSE(searchGroup(targets, yStep, optimum, SearchReach::Exact));
-                    const std::optional<FoundGroup> belowBound = searchGroup(targets, yStep, optimum + 1, SearchReach::Exact);
+                    ASSERT_FALSE(searchGroup(targets, yStep, optimum, SearchReach::Exact, cost));
+                    const std::optional<FoundGroup> belowBound =
+                        searchGroup(targets, yStep, optimum + 1, SearchReach::Exact, cost);
                     ASSERT_TRUE(belowBound);
                     ASSERT_EQ(belowBound->error, optimum);
                 }
             }
         }
+    }
+}
+
+// Flat greys of every level, as /Q9 (every Y) and SCREEN 10 and 11 (even Y) show them: neutral to
+// the eye, a mean C* of at most 2. Under the squared samples the blue of 5Y / 4 tints them by
+// 2.4 and 3.2 (grey 34 as (32, 32, 41), C* 6.5).
+TEST(BestGroup, FlatGreysStayGreyUnderTheEyesCost)
+{
+    for (const int yStep : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << "Y step " << yStep);
+        std::vector<Colour> shown;
+        for (int level = 0; level < 256; ++level) {
+            GroupColours targets;
+            const auto sample = static_cast<std::uint8_t>(level);
+            targets.fill({sample, sample, sample});
+            const FoundGroup found = *searchGroup(targets, yStep, NO_BOUND, SearchReach::Exact, GroupCost::Eye);
+            for (std::size_t i = 0; i < YJK_GROUP_PIXELS; ++i) {
+                shown.push_back(yjkColour(found.group.y[i], found.group.j, found.group.k));
+            }
+        }
+        EXPECT_LE(meanChroma(shown), 2.0);
+    }
+}
+
+// /Q9's lines are searched under the eye's cost: flat greys at mean C* 1.5 (2.4 under the squared
+// samples).
+TEST(EncodeSc12BestLines, FlatGreysStayGrey)
+{
+    const ScreenAverages greys = flatGreyGroups();
+    WorkerPool pool(2);
+    std::vector<std::uint8_t> body(std::size_t{greys.lines()} * LINE_BYTES);
+    encodeSc12BestLines(greys, pool, body);
+    std::vector<Colour> shown;
+    for (std::size_t g = 0; g < body.size(); g += YJK_GROUP_PIXELS) {
+        const GroupColours group = sc12GroupColours(std::span(body).subspan(g).first<YJK_GROUP_PIXELS>());
+        shown.insert(shown.end(), group.begin(), group.end());
+    }
+    EXPECT_LE(meanChroma(shown), 2.0);
+}
+
+// The eye's cost, SCALE to one squared level: each channel's squared difference weighed by its
+// CHANNEL_WEIGHTS, and the difference's squared part off the grey axis by NEUTRAL_TINT_WEIGHT on a
+// grey target, less on a near-grey one (101, 101, 98 lies sqrt 6 from the axis) and not at all on
+// a coloured one. Steps along the grey axis, along one channel and across the axis.
+TEST(EyeCost, WeighsEachChannelAndATintByHowNeutralTheTargetIs)
+{
+    struct Case {
+        Colour target;
+        std::array<int, 3> step;
+        double tintWeight;
+    };
+    const double nearGrey = NEUTRAL_TINT_WEIGHT * (1 - std::sqrt(6.0) / TINTED_DISTANCE);
+    const Case cases[] = {
+        {{34, 34, 34}, {3, 3, 3}, NEUTRAL_TINT_WEIGHT},   {{34, 34, 34}, {0, 0, 7}, NEUTRAL_TINT_WEIGHT},
+        {{230, 230, 230}, {2, -2, 0}, NEUTRAL_TINT_WEIGHT}, {{230, 230, 230}, {-1, -1, 2}, NEUTRAL_TINT_WEIGHT},
+        {{101, 101, 98}, {2, -2, 0}, nearGrey},           {{101, 101, 98}, {0, 0, -5}, nearGrey},
+        {{200, 40, 30}, {0, 0, 7}, 0},                    {{20, 60, 200}, {2, -2, 0}, 0},
+        {{110, 100, 100}, {3, 3, 3}, 0},
+    };
+    for (const Case& test : cases) {
+        const Colour shown{static_cast<std::uint8_t>(test.target.red + test.step[0]),
+                           static_cast<std::uint8_t>(test.target.green + test.step[1]),
+                           static_cast<std::uint8_t>(test.target.blue + test.step[2])};
+        const double mean = (test.step[0] + test.step[1] + test.step[2]) / 3.0;
+        double expected = 0;
+        for (std::size_t c = 0; c < 3; ++c) {
+            expected += CHANNEL_WEIGHTS[c] * test.step[c] * test.step[c] +
+                        test.tintWeight * (test.step[c] - mean) * (test.step[c] - mean);
+        }
+        EXPECT_NEAR(static_cast<double>(EyeCost(test.target)(shown)) / EyeCost::SCALE, expected, 1e-3 * expected)
+            << int{test.target.red} << ", " << int{test.target.green} << ", " << int{test.target.blue} << " + "
+            << test.step[0] << ", " << test.step[1] << ", " << test.step[2];
     }
 }
 
@@ -221,8 +301,8 @@ TEST(EncodeSc12BestGroup, WritesWholeGroupsPaddedWithBlack)
 
     const GroupColours first = {colours[0], colours[1], colours[2], colours[3]};
     const GroupColours padded = {colours[4], colours[5], colours[6], Colour{}};
-    const Sc12GroupBytes expectedFirst = packSc12Group(bestGroup(first));
-    const Sc12GroupBytes expectedPadded = packSc12Group(bestGroup(padded));
+    const Sc12GroupBytes expectedFirst = packSc12Group(bestGroup(first, GroupCost::Eye));
+    const Sc12GroupBytes expectedPadded = packSc12Group(bestGroup(padded, GroupCost::Eye));
     for (std::size_t i = 0; i < YJK_GROUP_PIXELS; ++i) {
         EXPECT_EQ(line[i], expectedFirst[i]) << i;
         EXPECT_EQ(line[4 + i], expectedPadded[i]) << 4 + i;

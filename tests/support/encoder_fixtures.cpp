@@ -1,8 +1,10 @@
 #include "support/encoder_fixtures.h"
 
 #include "encode/line/encode_line.h"
+#include "perception/colour_space.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kavrilo {
 
@@ -15,6 +17,25 @@ ScreenAverages pictureOf(std::uint16_t width, std::uint16_t lines, const std::fu
         }
     }
     return averages;
+}
+
+ScreenAverages flatGreyGroups()
+{
+    constexpr int GROUPS_A_LINE = 64;
+    return pictureOf(256, 4, [](int x, int y) {
+        const auto grey = static_cast<std::uint8_t>(y * GROUPS_A_LINE + x / 4);
+        return Colour{grey, grey, grey};
+    });
+}
+
+double meanChroma(std::span<const Colour> colours)
+{
+    double sum = 0;
+    for (const Colour colour : colours) {
+        const Lab lab = labOfLinear(linearLight(colour.red), linearLight(colour.green), linearLight(colour.blue));
+        sum += std::hypot(lab.a, lab.b);
+    }
+    return sum / static_cast<double>(colours.size());
 }
 
 std::vector<Colour> uniformColours(Colour colour, std::uint16_t width)

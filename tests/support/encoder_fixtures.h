@@ -1,5 +1,6 @@
-// Fixtures for the encoder tests: a line of one colour, the lines of a screen encoded in turn,
-// and the file that a test expects, written out line by line.
+// Fixtures for the encoder tests: a line of one colour, flat greys and how tinted they are shown,
+// the lines of a screen encoded in turn, and the file that a test expects, written out line by
+// line.
 #pragma once
 
 #include "core/output_line.h"
@@ -9,12 +10,19 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 namespace kavrilo {
 
 // A screen's averages of width x lines pixels of colourAt(x, y).
 ScreenAverages pictureOf(std::uint16_t width, std::uint16_t lines, const std::function<Colour(int x, int y)>& colourAt);
+
+// 256 x 4 pixels, each group of four one grey, every grey 0..255 once (line y, group g: 64 y + g).
+ScreenAverages flatGreyGroups();
+
+// The mean CIELAB chroma C* of the colours: 0 for greys.
+double meanChroma(std::span<const Colour> colours);
 
 // width pixels of the colour.
 std::vector<Colour> uniformColours(Colour colour, std::uint16_t width);

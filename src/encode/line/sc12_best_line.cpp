@@ -21,7 +21,7 @@ constexpr std::size_t GROUPS_A_TAKE = 8;
 void encodeSc12BestGroup(std::span<const Colour> colours, OutputLine& line)
 {
     for (std::uint16_t x = 0; x < colours.size(); x += YJK_GROUP_PIXELS) {
-        storeGroup(bestGroup(groupAt(colours, x)), line, x);
+        storeGroup(bestGroup(groupAt(colours, x), GroupCost::Eye), line, x);
     }
 }
 
@@ -37,7 +37,7 @@ void encodeSc12BestLines(const ScreenAverages& averages, WorkerPool& pool, std::
             for (std::size_t g = first; g < std::min(first + GROUPS_A_TAKE, groups); ++g) {
                 const auto y = static_cast<std::uint16_t>(g / across);
                 const std::size_t x = g % across * YJK_GROUP_PIXELS;
-                const Sc12GroupBytes bytes = packSc12Group(bestGroup(groupAt(averages.line(y), x)));
+                const Sc12GroupBytes bytes = packSc12Group(bestGroup(groupAt(averages.line(y), x), GroupCost::Eye));
                 std::copy(bytes.begin(), bytes.end(), body.begin() + static_cast<std::ptrdiff_t>(y * LINE_BYTES + x));
             }
         }

@@ -12,7 +12,7 @@ void encodeSc12GroupDiffusion(std::span<const Colour> colours, LinePlace place, 
     diffuseGroupLine(
         place, static_cast<std::uint16_t>(colours.size()), carry, [&](std::uint16_t x0) { return groupAt(colours, x0); },
         [&](std::uint16_t x0, const GroupColours& targets) {
-            const Sc12Group group = locallyBestGroup(targets);
+            const Sc12Group group = locallyBestGroup(targets, GroupCost::Samples);
             storeGroup(group, line, x0);
             return yjkGroupColours(group);
         });

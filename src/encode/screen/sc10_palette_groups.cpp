@@ -28,9 +28,16 @@ std::uint16_t groupsAcross(const ScreenAverages& averages)
     return static_cast<std::uint16_t>((averages.width() + YJK_GROUP_PIXELS - 1) / YJK_GROUP_PIXELS);
 }
 
+// The diffusion pays back what a group misses, so its quicker local search keeps the squared
+// samples; the groups left as they are are judged by the eye.
+GroupCost costOf(SearchReach reach)
+{
+    return reach == SearchReach::Exact ? GroupCost::Eye : GroupCost::Samples;
+}
+
 FoundGroup bestAlone(const GroupColours& targets, SearchReach reach)
 {
-    return *searchGroup(targets, YAE_Y_STEP, std::numeric_limits<int>::max(), reach);
+    return *searchGroup(targets, YAE_Y_STEP, std::numeric_limits<std::int64_t>::max(), reach, costOf(reach));
 }
 
 // work(y) for every lineStep-th line, line y on thread (y / lineStep) % threads.
@@ -147,7 +154,7 @@ ScreenPalette encodeSc10Screen(const ScreenAverages& averages, Dither dither, Wo
                 place, averages.width(), carry, [&](std::uint16_t x0) { return groupAt(averages.line(y), x0); },
                 [&](std::uint16_t x0, const GroupColours& targets) {
                     const Sc10Choice choice = bestSc10Group(targets, pictureColours, bestAlone(targets, SearchReach::Local),
-                                                            SearchReach::Local, sets);
+                                                            SearchReach::Local, sets, costOf(SearchReach::Local));
                     return sc10GroupColours(storeGroup(choice.group, bitmap, x0, y), shownPalette);
                 });
         }
@@ -157,7 +164,7 @@ ScreenPalette encodeSc10Screen(const ScreenAverages& averages, Dither dither, Wo
                 const auto x0 = static_cast<std::uint16_t>(g * YJK_GROUP_PIXELS);
                 const Sc10Choice choice = bestSc10Group(groupAt(averages.line(y), x0), pictureColours,
                                                         alone.groups[std::size_t{y} * across + g], SearchReach::Exact,
-                                                        PaletteSets::All);
+                                                        PaletteSets::All, costOf(SearchReach::Exact));
                 storeGroup(choice.group, bitmap, x0, y);
             }
         });

@@ -1,7 +1,5 @@
 #include "encode/search/sc10_best_group.h"
 
-#include "perception/colour_space.h"
-
 #include <algorithm>
 #include <limits>
 #include <utility>
@@ -20,14 +18,14 @@ bool inSet(int set, std::size_t pixel)
 }  // namespace
 
 Sc10Choice bestSc10Group(const GroupColours& targets, const PictureColours& palette, const FoundGroup& alone,
-                         SearchReach reach, PaletteSets sets)
+                         SearchReach reach, PaletteSets sets, GroupCost cost)
 {
     std::array<std::int8_t, YJK_GROUP_PIXELS> nearest{};
-    std::array<int, YJK_GROUP_PIXELS> nearestError{};
+    std::array<std::int64_t, YJK_GROUP_PIXELS> nearestError{};
     for (std::size_t i = 0; i < YJK_GROUP_PIXELS; ++i) {
-        nearestError[i] = std::numeric_limits<int>::max();
+        nearestError[i] = std::numeric_limits<std::int64_t>::max();
         for (std::size_t c = 0; c < palette.size(); ++c) {
-            const int error = squaredError(palette[c], targets[i]);
+            const std::int64_t error = pixelCost(cost, palette[c], targets[i]);
             if (error < nearestError[i]) {
                 nearestError[i] = error;
                 nearest[i] = static_cast<std::int8_t>(c + 1);
@@ -38,17 +36,17 @@ Sc10Choice bestSc10Group(const GroupColours& targets, const PictureColours& pale
     int allowed = 0;  // the pixels a set may take
     for (std::size_t i = 0; i < YJK_GROUP_PIXELS; ++i) {
         const Colour inYjk = yjkColour(alone.group.y[i], alone.group.j, alone.group.k);
-        if (sets == PaletteSets::All || nearestError[i] < squaredError(inYjk, targets[i])) {
+        if (sets == PaletteSets::All || nearestError[i] < pixelCost(cost, inYjk, targets[i])) {
             allowed |= 1 << i;
         }
     }
-    std::array<std::pair<int, int>, SETS - 1> order{};  // the palette part, the set
+    std::array<std::pair<std::int64_t, int>, SETS - 1> order{};  // the palette part, the set
     std::size_t count = 0;
     for (int set = 1; set < SETS; ++set) {
         if ((set & ~allowed) != 0) {
             continue;
         }
-        int part = 0;
+        std::int64_t part = 0;
         for (std::size_t i = 0; i < YJK_GROUP_PIXELS; ++i) {
             part += inSet(set, i) ? nearestError[i] : 0;
         }
@@ -73,7 +71,7 @@ Sc10Choice bestSc10Group(const GroupColours& targets, const PictureColours& pale
         trial.error = fromPalette;
         if (restCount > 0) {
             const std::optional<FoundGroup> yjk =
-                searchGroup(std::span(rest).first(restCount), YAE_Y_STEP, best.error - fromPalette, reach);
+                searchGroup(std::span(rest).first(restCount), YAE_Y_STEP, best.error - fromPalette, reach, cost);
             if (!yjk) {
                 continue;
             }

@@ -1,7 +1,7 @@
 // SCREEN 10 and 11: the best group of four pixels (core/sc10_group.h) for four targets and a
 // palette: each pixel either YJK with an even Y, sharing the group's chroma, or one of the
-// palette's colours 1 to 15. Its error is the sum of the squared differences of the twelve
-// 8-bit samples, as the MSX2+ shows them.
+// palette's colours 1 to 15. Its error is the sum of its pixels' errors under a GroupCost, as the
+// MSX2+ shows them.
 //
 // For a set S of the pixels shown from the palette, the least error is the sum over S of each
 // pixel's error in its nearest palette colour, plus the best YJK of the others (searchGroup with
@@ -35,11 +35,12 @@ enum class PaletteSets { All, Better };
 
 struct Sc10Choice {
     Sc10Group group;
-    int error = 0;
+    std::int64_t error = 0;
 };
 
-// alone: searchGroup of the four targets with YAE_Y_STEP and no bound, searched as `reach`.
+// alone: searchGroup of the four targets with YAE_Y_STEP and no bound, searched as `reach` under
+// `cost`.
 Sc10Choice bestSc10Group(const GroupColours& targets, const PictureColours& palette, const FoundGroup& alone,
-                         SearchReach reach, PaletteSets sets);
+                         SearchReach reach, PaletteSets sets, GroupCost cost);
 
 }  // namespace kavrilo

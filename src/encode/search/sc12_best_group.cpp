@@ -37,8 +37,22 @@
 //    multiple lies between the multiple at or below the least p_c and the one at or above the
 //    largest; the bound of step 2 holds for every Y, so for every multiple. A bound starts the
 //    search with that error as the best so far, so that only better groups are priced.
+// 5. Under EyeCost (e^T M e), for a near-grey target, whose M weighs a tint: the cost is not a
+//    sum over the channels, so step 1's windows do not price a pair alone. But
+//    e^T M e >= sum W_c e_c^2 for a diagonal W with M - W positive semi-definite (the least
+//    eigenvalue of M scaled to a unit diagonal, times that diagonal, or M's least eigenvalue on
+//    every channel, whichever weighs more in all), and that sum falls until step 1's window and
+//    rises after it: a pair is priced by every Y of the window, then by the Ys outwards while
+//    the sum stays below the best cost found. The bounds stay lower bounds: step 1 and the
+//    limited cases of step 2 weigh each channel by W; the unlimited part of step 2 takes the
+//    cost in the coordinates e.(1, -1, 0), e.(-5, -5, 8), e.(4, 4, 5), lets the last (the one Y
+//    moves) take its best value, and keeps a diagonal below what remains, so that it is still
+//    f(d) + g(w), each convex. A coloured target's M is diagonal: step 1 with W = M prices its
+//    pairs exactly, as it does the squared samples.
 // On the groups of photos some 10 to 20 pairs are priced on average.
 #include "encode/search/sc12_best_group.h"
+
+#include "encode/search/eye_cost.h"
 
 #include <algorithm>
 #include <bitset>
@@ -100,6 +114,8 @@ struct ErrorTables {
     static constexpr int NUMERATOR_OFFSET = 96;  // 5Y + 2 - 2J - K: -91 .. 253
     static constexpr int NUMERATORS = NUMERATOR_OFFSET + 256;
 
+    std::array<std::uint8_t, LEVELS> shownByLevel{};
+    std::array<std::uint8_t, NUMERATORS> shownByBlueNumerator{};
     std::array<std::array<std::uint16_t, LEVELS>, 256> byLevel{};
     std::array<std::array<std::uint16_t, NUMERATORS>, 256> byBlueNumerator{};
     // Where each table is least, by unlimited level or numerator.
@@ -108,6 +124,12 @@ struct ErrorTables {
 
     ErrorTables()
     {
+        for (int u = 0; u < LEVELS; ++u) {
+            shownByLevel[u] = showYjkLevel(u - LEVEL_OFFSET);
+        }
+        for (int n = 0; n < NUMERATORS; ++n) {
+            shownByBlueNumerator[n] = showYjkBlue(n - NUMERATOR_OFFSET);
+        }
         for (int target = 0; target < 256; ++target) {
             const auto squared = [target](std::uint8_t shown) {
                 const int difference = shown - target;
@@ -147,13 +169,114 @@ struct ChromaBlock {
 // The cases of PixelCosts::limitedError: red, green, blue, each at level 0 and at 31.
 constexpr int LIMITED_CASES = 6;
 
+// The weights of the bounds under EyeCost's M (the search's step 5): W, a diagonal below M (M - W
+// positive semi-definite), so that e^T M e >= sum of W_c e_c^2; and the weights of the two parts
+// of step 2, which hold for every Y.
+struct BoundWeights {
+    std::array<double, 3> channel{1, 1, 1};
+    double redGreen = 1.0 / 2;
+    double blue = 1.0 / 114;
+};
+
+// The least eigenvalue of a symmetric 3 x 3 matrix (the trigonometric form).
+double leastEigenvalue(const std::array<std::array<double, 3>, 3>& a)
+{
+    const double offDiagonal = a[0][1] * a[0][1] + a[0][2] * a[0][2] + a[1][2] * a[1][2];
+    const double mean = (a[0][0] + a[1][1] + a[2][2]) / 3;
+    const double spread = std::sqrt(((a[0][0] - mean) * (a[0][0] - mean) + (a[1][1] - mean) * (a[1][1] - mean) +
+                                     (a[2][2] - mean) * (a[2][2] - mean) + 2 * offDiagonal) / 6);
+    if (spread == 0) {
+        return mean;
+    }
+    std::array<std::array<double, 3>, 3> b{};
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            b[r][c] = (a[r][c] - (r == c ? mean : 0)) / spread;
+        }
+    }
+    const double determinant = b[0][0] * (b[1][1] * b[2][2] - b[1][2] * b[2][1]) -
+                               b[0][1] * (b[1][0] * b[2][2] - b[1][2] * b[2][0]) +
+                               b[0][2] * (b[1][0] * b[2][1] - b[1][1] * b[2][0]);
+    const double angle = std::acos(std::clamp(determinant / 2, -1.0, 1.0)) / 3;
+    return mean + 2 * spread * std::cos(angle + 2 * 3.14159265358979323846 / 3);
+}
+
+BoundWeights eyeBoundWeights(const EyeCost& eye)
+{
+    // A little below, so that rounding never lifts a bound above the truth.
+    constexpr double SAFETY = 1 - 1e-9;
+    BoundWeights weights;
+    std::array<std::array<double, 3>, 3> normalised{};
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            normalised[r][c] = eye.weight(r, c) / std::sqrt(eye.weight(r, r) * eye.weight(c, c));
+        }
+    }
+    // Two diagonals below M: the least eigenvalue of M scaled to a unit diagonal, times that
+    // diagonal, or M's own least eigenvalue on every channel; the one of the larger trace.
+    const double share = std::max(0.0, leastEigenvalue(normalised) * SAFETY);
+    std::array<std::array<double, 3>, 3> m{};
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            m[r][c] = eye.weight(r, c);
+        }
+    }
+    const double least = std::max(0.0, leastEigenvalue(m) * SAFETY);
+    const bool scaledDiagonal = share * (m[0][0] + m[1][1] + m[2][2]) >= 3 * least;
+    for (int c = 0; c < 3; ++c) {
+        weights.channel[c] = scaledDiagonal ? share * m[c][c] : least;
+    }
+    // e = p1 u1 / 2 + p2 u2 / 114 + p3 u3 / 57 with u1 = (1, -1, 0), u2 = (-5, -5, 8), u3 = (4, 4, 5),
+    // p_i = e.u_i; N the cost in the p_i. The least over p3 (over Y) leaves the Schur complement
+    // S, and S >= diag(s11 (1 - r), s22 (1 - r)) with r = |s12| / sqrt(s11 s22).
+    constexpr double U[3][3] = {{1.0 / 2, -1.0 / 2, 0}, {-5.0 / 114, -5.0 / 114, 8.0 / 114}, {4.0 / 57, 4.0 / 57, 5.0 / 57}};
+    double n[3][3];
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            n[i][j] = 0;
+            for (int r = 0; r < 3; ++r) {
+                for (int c = 0; c < 3; ++c) {
+                    n[i][j] += U[i][r] * eye.weight(r, c) * U[j][c];
+                }
+            }
+        }
+    }
+    const double s11 = n[0][0] - n[0][2] * n[2][0] / n[2][2];
+    const double s22 = n[1][1] - n[1][2] * n[2][1] / n[2][2];
+    const double s12 = n[0][1] - n[0][2] * n[2][1] / n[2][2];
+    const double r = std::fabs(s12) / std::sqrt(s11 * s22);
+    weights.redGreen = std::max(0.0, s11 * (1 - r) * SAFETY);
+    weights.blue = std::max(0.0, s22 * (1 - r) * SAFETY);
+    return weights;
+}
+
+// A diagonal M, every coloured target's, weighs each channel alone: step 1 prices a pair exactly
+// with W = M.
+const BoundWeights& diagonalEyeWeights()
+{
+    static const BoundWeights weights = [] {
+        const EyeCost coloured(Colour{255, 0, 0});
+        BoundWeights diagonal = eyeBoundWeights(coloured);
+        for (int c = 0; c < 3; ++c) {
+            diagonal.channel[c] = coloured.weight(c, c);
+        }
+        return diagonal;
+    }();
+    return weights;
+}
+
 // One target pixel's view of the tables.
 class PixelCosts {
 public:
     PixelCosts() = default;
 
-    explicit PixelCosts(Colour target)
+    PixelCosts(Colour target, GroupCost cost) : eye_(target), byEye_(cost == GroupCost::Eye && !eye_.isDiagonal())
     {
+        if (byEye_) {
+            weights_ = eyeBoundWeights(eye_);
+        } else if (cost == GroupCost::Eye) {
+            weights_ = diagonalEyeWeights();
+        }
         const ErrorTables& tables = errorTables();
         red_ = tables.byLevel[target.red].data() + ErrorTables::LEVEL_OFFSET;
         green_ = tables.byLevel[target.green].data() + ErrorTables::LEVEL_OFFSET;
@@ -162,27 +285,75 @@ public:
         greenLeast_ = tables.leastLevels[target.green];
         blueLeast_ = tables.leastNumerators[target.blue];
         // Blue's level 31 is the numerator 4 x 31.
-        limitedError_ = {red_[0], red_[YJK_TOP_LEVEL], green_[0],
-                         green_[YJK_TOP_LEVEL], blue_[0], blue_[4 * YJK_TOP_LEVEL]};
+        limitedError_ = {weights_.channel[0] * red_[0], weights_.channel[0] * red_[YJK_TOP_LEVEL],
+                         weights_.channel[1] * green_[0], weights_.channel[1] * green_[YJK_TOP_LEVEL],
+                         weights_.channel[2] * blue_[0], weights_.channel[2] * blue_[4 * YJK_TOP_LEVEL]};
         leastLimitedError_ = *std::min_element(limitedError_.begin(), limitedError_.end());
         redMinusGreen_ = target.red - target.green;
         blueAgainstRest_ = 8.0 * target.blue - 5.0 * target.red - 5.0 * target.green;
     }
 
-    int leastLimitedError() const { return leastLimitedError_; }
+    double leastLimitedError() const { return leastLimitedError_; }
     double redMinusGreen() const { return redMinusGreen_; }
     double blueAgainstRest() const { return blueAgainstRest_; }
 
-    // Step 1: the least error over the block and every Y that is a multiple of yStep, and that Y.
-    int leastError(const ChromaBlock& block, int yStep, int& bestY) const
+    // The error of one pair with the best Y of the multiples of yStep, and that Y (the first found
+    // of equal error). Under EyeCost, step 5: every Y of the window of step 1, then outwards while
+    // the weighted squared samples, which only grow that way, stay below the best.
+    std::int64_t pairError(int j, int k, int yStep, int& bestY) const
+    {
+        const ChromaBlock pair{j, j, k, k};
+        if (!byEye_) {
+            return static_cast<std::int64_t>(leastError(pair, yStep, bestY));  // a whole number
+        }
+        const YWindow window = yWindow(pair, yStep);
+        std::int64_t best = std::numeric_limits<std::int64_t>::max();
+        const ErrorTables& tables = errorTables();
+        const std::uint8_t* red = tables.shownByLevel.data() + ErrorTables::LEVEL_OFFSET + j;
+        const std::uint8_t* green = tables.shownByLevel.data() + ErrorTables::LEVEL_OFFSET + k;
+        const std::uint8_t* blue = tables.shownByBlueNumerator.data() + ErrorTables::NUMERATOR_OFFSET + blueNumeratorOffset(j, k);
+        const auto tryY = [&](int y) {
+            const std::int64_t error = eye_(Colour{red[y], green[y], blue[5 * y]});
+            if (error < best) {
+                best = error;
+                bestY = y;
+            }
+        };
+        for (int y = window.low; y <= window.high; y += yStep) {
+            tryY(y);
+        }
+        const auto below = [&](int y) { return errorAt(pair, y) < static_cast<double>(best); };
+        for (int y = window.low - yStep; y >= 0 && below(y); y -= yStep) {
+            tryY(y);
+        }
+        for (int y = window.high + yStep; y <= YJK_TOP_LEVEL && below(y); y += yStep) {
+            tryY(y);
+        }
+        return best;
+    }
+
+    // The weighted sum of the channels' least errors over a block at one Y.
+    double errorAt(const ChromaBlock& block, int y) const
     {
         const int t0 = blueNumeratorOffset(block.j1, block.k1);
         const int t1 = blueNumeratorOffset(block.j0, block.k0);
-        const auto errorAt = [&](int y) {
-            return red_[std::clamp(redLeast_.from, y + block.j0, y + block.j1)] +
-                   green_[std::clamp(greenLeast_.from, y + block.k0, y + block.k1)] +
-                   blue_[std::clamp(blueLeast_.from, 5 * y + t0, 5 * y + t1)];
-        };
+        return weights_.channel[0] * red_[std::clamp(redLeast_.from, y + block.j0, y + block.j1)] +
+               weights_.channel[1] * green_[std::clamp(greenLeast_.from, y + block.k0, y + block.k1)] +
+               weights_.channel[2] * blue_[std::clamp(blueLeast_.from, 5 * y + t0, 5 * y + t1)];
+    }
+
+    // Step 1's Ys for a block: the multiples of yStep from low to high, outside which errorAt only
+    // grows; with flatAtLeast, every channel is at its least at low.
+    struct YWindow {
+        int low;
+        int high;
+        bool flatAtLeast;
+    };
+
+    YWindow yWindow(const ChromaBlock& block, int yStep) const
+    {
+        const int t0 = blueNumeratorOffset(block.j1, block.k1);
+        const int t1 = blueNumeratorOffset(block.j0, block.k0);
         // Each channel's Ys where its window reaches its table's least, limited to 0..31 (the
         // near end when no Y reaches it).
         const auto limitedToY = [](int low, int high) {
@@ -212,18 +383,27 @@ public:
         if (rising <= falling) {
             const int inside = multipleAtOrAbove(rising, yStep);
             if (inside <= falling) {
-                bestY = inside;
-                return errorAt(inside);
+                return {inside, multipleAtOrBelow(falling, yStep), true};
             }
         }
         // Otherwise the best multiple lies from the one at or below the lower end to the one at or
         // above the higher end, that one at most the highest multiple of the 32 levels.
-        const int low = multipleAtOrBelow(std::min(rising, falling), yStep);
-        const int high = std::min(YJK_TOP_LEVEL + 1 - yStep, multipleAtOrAbove(std::max(rising, falling), yStep));
-        bestY = low;
-        int best = errorAt(low);
-        for (int y = low + yStep; y <= high; y += yStep) {
-            const int error = errorAt(y);
+        return {multipleAtOrBelow(std::min(rising, falling), yStep),
+                std::min(YJK_TOP_LEVEL + 1 - yStep, multipleAtOrAbove(std::max(rising, falling), yStep)), false};
+    }
+
+    // Step 1 (weighted by W, step 5): the least error over the block and every Y that is a
+    // multiple of yStep, and that Y.
+    double leastError(const ChromaBlock& block, int yStep, int& bestY) const
+    {
+        const YWindow window = yWindow(block, yStep);
+        bestY = window.low;
+        double best = errorAt(block, window.low);
+        if (window.flatAtLeast) {
+            return best;
+        }
+        for (int y = window.low + yStep; y <= window.high; y += yStep) {
+            const double error = errorAt(block, y);
             if (error < best) {
                 best = error;
                 bestY = y;
@@ -236,27 +416,27 @@ public:
     double boundAlongRedGreen(int d) const
     {
         const double outside = std::max(0.0, std::fabs(LEVEL_STEP * d - redMinusGreen_) - 1);
-        return outside * outside / 2;
+        return outside * outside * weights_.redGreen;
     }
 
     double boundAlongBlue(int w) const
     {
         const double x = LEVEL_STEP * (4 - w) - blueAgainstRest_;
         const double outside = x < BLUE_ROUNDING_LOW ? BLUE_ROUNDING_LOW - x : x > BLUE_ROUNDING_HIGH ? x - BLUE_ROUNDING_HIGH : 0;
-        return outside * outside / 114;
+        return outside * outside * weights_.blue;
     }
 
     // Step 2 in full.
     double bound(int j, int k) const
     {
-        int limited = std::numeric_limits<int>::max();
+        double limited = std::numeric_limits<double>::infinity();
         const bool possible[LIMITED_CASES] = {j < 0, j > 0, k < 0, k > 0, 2 * j + k > 2, 2 * j + k <= 29};
         for (int c = 0; c < LIMITED_CASES; ++c) {
             if (possible[c]) {
                 limited = std::min(limited, limitedError_[c]);
             }
         }
-        return std::min(boundAlongRedGreen(j - k) + boundAlongBlue(9 * j + 7 * k), static_cast<double>(limited));
+        return std::min(boundAlongRedGreen(j - k) + boundAlongBlue(9 * j + 7 * k), limited);
     }
 
 private:
@@ -264,19 +444,22 @@ private:
     const std::uint16_t* green_ = nullptr;  // by level
     const std::uint16_t* blue_ = nullptr;   // by numerator
     IndexRange redLeast_, greenLeast_, blueLeast_;
-    std::array<int, LIMITED_CASES> limitedError_{};
-    int leastLimitedError_ = 0;
+    EyeCost eye_{Colour{}};
+    bool byEye_ = false;
+    BoundWeights weights_;
+    std::array<double, LIMITED_CASES> limitedError_{};
+    double leastLimitedError_ = 0;
     double redMinusGreen_ = 0;    // r - g
     double blueAgainstRest_ = 0;  // 8b - 5r - 5g
 };
 
 class GroupSearch {
 public:
-    GroupSearch(std::span<const Colour> targets, int yStep, int bound)
+    GroupSearch(std::span<const Colour> targets, int yStep, std::int64_t bound, GroupCost cost)
         : pixels_(targets.size()), yStep_(yStep), best_(bound)
     {
         for (std::size_t i = 0; i < pixels_.size(); ++i) {
-            pixels_[i] = PixelCosts(targets[i]);
+            pixels_[i] = PixelCosts(targets[i], cost);
         }
         descendFrom(centreChroma());
     }
@@ -288,7 +471,7 @@ public:
             return;
         }
         for (const PixelCosts& pixel : pixels_) {
-            if (pixel.leastLimitedError() < best_) {
+            if (pixel.leastLimitedError() < static_cast<double>(best_)) {
                 searchByBlocks(YJK_CHROMA_LOW, YJK_CHROMA_LOW, CHROMA_VALUES);
                 return;
             }
@@ -326,20 +509,19 @@ private:
     }
 
     // A computed bound may exceed the true one by rounding; only a clear excess rules out.
-    bool ruledOut(double bound) const { return bound - 1e-7 * (1 + bound) >= best_; }
+    bool ruledOut(double bound) const { return bound - 1e-7 * (1 + bound) >= static_cast<double>(best_); }
 
     // The error of (J, K), stopping once it reaches the best so far; kept if better.
     void price(int j, int k)
     {
         tried_.set(index(j, k));
-        const ChromaBlock pair{j, j, k, k};
         Sc12Group group;
         group.j = j;
         group.k = k;
-        int sum = 0;
+        std::int64_t sum = 0;
         for (std::size_t i = 0; i < pixels_.size(); ++i) {
             int y = 0;
-            sum += pixels_[i].leastError(pair, yStep_, y);
+            sum += pixels_[i].pairError(j, k, yStep_, y);
             if (sum >= best_) {
                 return;
             }
@@ -397,7 +579,7 @@ private:
                         tried_.test(index(nj, nk))) {
                         continue;
                     }
-                    const int before = best_;
+                    const std::int64_t before = best_;
                     price(nj, nk);
                     if (best_ < before) {
                         j = nj;
@@ -479,7 +661,7 @@ private:
     {
         const int half = size / 2;
         struct Quarter {
-            int bound;
+            double bound;
             int j0;
             int k0;
         };
@@ -494,12 +676,12 @@ private:
                     continue;
                 }
                 const ChromaBlock block{j, j + half - 1, k, k + half - 1};
-                int bound = 0;
-                for (std::size_t i = 0; i < pixels_.size() && bound < best_; ++i) {
+                double bound = 0;
+                for (std::size_t i = 0; i < pixels_.size() && !ruledOut(bound); ++i) {
                     int y = 0;
                     bound += pixels_[i].leastError(block, yStep_, y);
                 }
-                if (bound < best_) {
+                if (!ruledOut(bound)) {
                     quarters[count++] = {bound, j, k};
                 }
             }
@@ -511,7 +693,7 @@ private:
             }
         }
         for (int q = 0; q < count; ++q) {
-            if (quarters[q].bound < best_) {
+            if (!ruledOut(quarters[q].bound)) {
                 searchByBlocks(quarters[q].j0, quarters[q].k0, half);
             }
         }
@@ -520,7 +702,7 @@ private:
     Pixels pixels_;
     int yStep_;
     std::bitset<CHROMA_VALUES * CHROMA_VALUES> tried_;
-    int best_;  // the error of bestGroup_, or the bound until a group is found below it
+    std::int64_t best_;  // the error of bestGroup_, or the bound until a group is found below it
     bool found_ = false;
     Sc12Group bestGroup_;
     int centreD_ = 0;  // where the unlimited bound of the mean target is least
@@ -529,23 +711,24 @@ private:
 
 }  // namespace
 
-std::optional<FoundGroup> searchGroup(std::span<const Colour> targets, int yStep, int bound, SearchReach reach)
+std::optional<FoundGroup> searchGroup(std::span<const Colour> targets, int yStep, std::int64_t bound, SearchReach reach,
+                                      GroupCost cost)
 {
-    GroupSearch search(targets, yStep, bound);
+    GroupSearch search(targets, yStep, bound, cost);
     if (reach == SearchReach::Exact) {
         search.searchTheRest();
     }
     return search.found();
 }
 
-Sc12Group bestGroup(const GroupColours& targets)
+Sc12Group bestGroup(const GroupColours& targets, GroupCost cost)
 {
-    return searchGroup(targets, 1, std::numeric_limits<int>::max(), SearchReach::Exact)->group;
+    return searchGroup(targets, 1, std::numeric_limits<std::int64_t>::max(), SearchReach::Exact, cost)->group;
 }
 
-Sc12Group locallyBestGroup(const GroupColours& targets)
+Sc12Group locallyBestGroup(const GroupColours& targets, GroupCost cost)
 {
-    return searchGroup(targets, 1, std::numeric_limits<int>::max(), SearchReach::Local)->group;
+    return searchGroup(targets, 1, std::numeric_limits<std::int64_t>::max(), SearchReach::Local, cost)->group;
 }
 
 }  // namespace kavrilo

@@ -30,12 +30,43 @@ FloatColour forwardError(const FloatColour& target, const FloatColour& shown, fl
     return {part * (target.red - shown.red), part * (target.green - shown.green), part * (target.blue - shown.blue)};
 }
 
+// What a pair's pixels cost, each alone, bounds what the walk can reach: with d_k the distance of
+// pixel k's own target from the nearer colour and c_k that of its walked target from the colour
+// it shows (norms of the weighted distance), the error passed in, f c_(k-1) at most with f the
+// part that runs ahead, moves the target by no more than itself, so d_k <= c_k + f c_(k-1) and
+// d_k^2 <= (1 + f)(c_k^2 + f c_(k-1)^2). Summed over the pixels after k, whose alone costs add
+// up to A, the walked costs R after k keep (1 + f) R + f c_k^2 >= A / (1 + f); before the
+// first pixel (c_k = 0, A the whole run's) the walk costs at least A / (1 + f)^2.
+class WalkBound {
+public:
+    explicit WalkBound(float forwardPart)
+        : forwardPart_(forwardPart), share_((1 - MARGIN) / (1 + forwardPart))
+    {
+    }
+
+    // The least that the pixels after one costing pixelCost can add, their alone costs summing
+    // to aloneAfter.
+    float after(float aloneAfter, float pixelCost) const
+    {
+        return std::max(0.f, (aloneAfter * share_ - forwardPart_ * pixelCost) * share_);
+    }
+
+private:
+    // Keeps rounding from leaving out a pattern that would win by a hair.
+    static constexpr float MARGIN = 1e-4f;
+    float forwardPart_;
+    float share_;
+};
+
 // The depth-first walk over the choices of one pair; best holds the best run of every pair so far.
 class PairWalk {
 public:
-    PairWalk(const RunPixels& pixels, const RunSearch& how, const FloatColour& first, const FloatColour& second,
-             BestPair& best)
-        : pixels_(pixels), forwardPart_(how.strength * how.forward), first_(first), second_(second), best_(best)
+    // aloneAfter[k]: the alone costs of the pixels after k, summed.
+    PairWalk(const RunPixels& pixels, float forwardPart, const WalkBound& bound,
+             const std::array<float, MOST_RUN_PIXELS>& aloneAfter, const FloatColour& first,
+             const FloatColour& second, BestPair& best)
+        : pixels_(pixels), forwardPart_(forwardPart), bound_(bound), aloneAfter_(aloneAfter), first_(first),
+          second_(second), best_(best)
     {
     }
 
@@ -47,11 +78,12 @@ public:
             return true;
         }
         const FloatColour target = targetOf(pixels_, k, incoming);
-        const float firstCost = costSoFar + runPixelCost(target, first_);
-        const float secondCost = costSoFar + runPixelCost(target, second_);
+        const float firstCost = runPixelCost(target, first_);
+        const float secondCost = runPixelCost(target, second_);
         const auto tryChoice = [&](bool second) {
-            const float cost = second ? secondCost : firstCost;
-            if (cost >= best_.cost) {
+            const float pixelCost = second ? secondCost : firstCost;
+            const float cost = costSoFar + pixelCost;
+            if (cost >= best_.cost || cost + bound_.after(aloneAfter_[k], pixelCost) >= best_.cost) {
                 return false;
             }
             const FloatColour error = forwardError(target, second ? second_ : first_, forwardPart_);
@@ -65,6 +97,8 @@ public:
 private:
     const RunPixels& pixels_;
     float forwardPart_;
+    const WalkBound& bound_;
+    const std::array<float, MOST_RUN_PIXELS>& aloneAfter_;
     const FloatColour& first_;
     const FloatColour& second_;
     BestPair& best_;
@@ -104,6 +138,7 @@ BestPair bestRunPair(const RunPixels& pixels, const RunColours& colours, const R
 {
     // The walks leave a branch once it costs as much as the best run so far, so the pair walked
     // first should be a good one: the pair that fits the pixels best when nothing runs ahead.
+    // Every row of 16 is filled, past the colours too, so that the loops over a row vectorise.
     const std::size_t count = colours.numbers.size();
     std::array<std::array<float, 16>, MOST_RUN_PIXELS> alone{};
     for (unsigned k = 0; k < pixels.count; ++k) {
@@ -112,22 +147,28 @@ BestPair bestRunPair(const RunPixels& pixels, const RunColours& colours, const R
             alone[k][i] = runPixelCost(target, colours.light[colours.numbers[i]]);
         }
     }
+    std::array<std::array<float, 16>, 16> pairAlone{};
+    for (std::size_t i = 0; i < count; ++i) {
+        for (unsigned k = 0; k < pixels.count; ++k) {
+            const float own = alone[k][i];
+            for (std::size_t j = 0; j < 16; ++j) {
+                pairAlone[i][j] += std::min(own, alone[k][j]);
+            }
+        }
+    }
     std::pair<std::size_t, std::size_t> likely{0, 1};
     float likelyCost = std::numeric_limits<float>::infinity();
     for (std::size_t i = 0; i < count; ++i) {
         for (std::size_t j = i + 1; j < count; ++j) {
-            float cost = 0;
-            for (unsigned k = 0; k < pixels.count; ++k) {
-                cost += std::min(alone[k][i], alone[k][j]);
-            }
-            if (cost < likelyCost) {
-                likelyCost = cost;
+            if (pairAlone[i][j] < likelyCost) {
+                likelyCost = pairAlone[i][j];
                 likely = {i, j};
             }
         }
     }
     BestPair best;
-    if (how.strength * how.forward == 0) {
+    const float forwardPart = how.strength * how.forward;
+    if (forwardPart == 0) {
         // Nothing runs ahead along the run, so no pixel's cost depends on another's choice: the
         // likeliest pair is the best, each pixel its nearer colour, as the walks would find (on
         // bench/quality-speed's photo, --screen 2 --dither none takes 74 ms of processor time so,
@@ -140,11 +181,20 @@ BestPair bestRunPair(const RunPixels& pixels, const RunColours& colours, const R
         }
         return best;
     }
+    const WalkBound bound(forwardPart);
     best.cost = std::numeric_limits<float>::infinity();
     const auto walkPair = [&](std::size_t i, std::size_t j) {
+        if (bound.after(pairAlone[i][j], 0) >= best.cost) {
+            return;
+        }
+        std::array<float, MOST_RUN_PIXELS> aloneAfter{};
+        for (unsigned k = pixels.count - 1; k > 0; --k) {
+            aloneAfter[k - 1] = aloneAfter[k] + std::min(alone[k][i], alone[k][j]);
+        }
         const std::uint8_t first = colours.numbers[i];
         const std::uint8_t second = colours.numbers[j];
-        if (PairWalk(pixels, how, colours.light[first], colours.light[second], best).walk(0, {}, 0, 0)) {
+        if (PairWalk(pixels, forwardPart, bound, aloneAfter, colours.light[first], colours.light[second], best)
+                .walk(0, {}, 0, 0)) {
             best.first = first;
             best.second = second;
         }

@@ -9,8 +9,10 @@
 // A pattern costs the sum over its pixels of the squared distance of target_k and shown_k, each
 // channel weighted. As error runs ahead along the run, a pixel's best colour depends on the
 // choices before it, so the search walks the tree of the 2^n choices of each pair, depth first,
-// the nearer colour first, and leaves a branch as soon as its cost so far reaches the best run
-// found: the result is that of trying every pattern of every pair (tests/sc2_best_pair_test.cpp).
+// the nearer colour first, and leaves a branch as soon as its cost so far, with the least that the
+// pixels after it can add, reaches the best run found; a pair whose least cost reaches it is not
+// walked. That least follows from what the pixels cost each alone (sc2_best_pair.cpp), so the
+// result is that of trying every pattern of every pair (tests/sc2_best_pair_test.cpp).
 // With nothing passed on along the run no walk is needed: each pixel takes the nearer colour.
 #pragma once
 

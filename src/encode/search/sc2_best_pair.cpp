@@ -1,6 +1,7 @@
 #include "encode/search/sc2_best_pair.h"
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <utility>
 #include <limits>
@@ -14,6 +15,10 @@ namespace {
 constexpr float RED_WEIGHT = 0.3f;
 constexpr float GREEN_WEIGHT = 0.45f;
 constexpr float BLUE_WEIGHT = 0.25f;
+
+// Each channel's weight is also divided by the square root of the run's mean light in it, and
+// this keeps a black run's weights finite (runChannelWeights).
+constexpr float DARK_LIGHT_FLOOR = 0.02f;
 
 // Inlined by hand where the walks call it: it runs for every node of every walk.
 [[gnu::always_inline]] inline FloatColour targetOf(const RunPixels& pixels, unsigned k, const FloatColour& incoming)
@@ -65,8 +70,8 @@ public:
     PairWalk(const RunPixels& pixels, float forwardPart, const WalkBound& bound,
              const std::array<float, MOST_RUN_PIXELS>& aloneAfter, const FloatColour& first,
              const FloatColour& second, BestPair& best)
-        : pixels_(pixels), forwardPart_(forwardPart), bound_(bound), aloneAfter_(aloneAfter), first_(first),
-          second_(second), best_(best)
+        : pixels_(pixels), weights_(runChannelWeights(pixels)), forwardPart_(forwardPart), bound_(bound),
+          aloneAfter_(aloneAfter), first_(first), second_(second), best_(best)
     {
     }
 
@@ -78,8 +83,8 @@ public:
             return true;
         }
         const FloatColour target = targetOf(pixels_, k, incoming);
-        const float firstCost = runPixelCost(target, first_);
-        const float secondCost = runPixelCost(target, second_);
+        const float firstCost = runPixelCost(target, first_, weights_);
+        const float secondCost = runPixelCost(target, second_, weights_);
         const auto tryChoice = [&](bool second) {
             const float pixelCost = second ? secondCost : firstCost;
             const float cost = costSoFar + pixelCost;
@@ -96,6 +101,7 @@ public:
 
 private:
     const RunPixels& pixels_;
+    FloatColour weights_;
     float forwardPart_;
     const WalkBound& bound_;
     const std::array<float, MOST_RUN_PIXELS>& aloneAfter_;
@@ -112,23 +118,38 @@ float limitedTarget(float value)
     return std::clamp(value, -TARGET_MARGIN, 1 + TARGET_MARGIN);
 }
 
-float runPixelCost(const FloatColour& target, const FloatColour& shown)
+FloatColour runChannelWeights(const RunPixels& pixels)
+{
+    FloatColour sum;
+    for (unsigned k = 0; k < pixels.count; ++k) {
+        sum.red += pixels.light[k].red;
+        sum.green += pixels.light[k].green;
+        sum.blue += pixels.light[k].blue;
+    }
+    const auto weight = [&](float base, float total) {
+        return base / std::sqrt(std::max(0.f, total / static_cast<float>(pixels.count)) + DARK_LIGHT_FLOOR);
+    };
+    return {weight(RED_WEIGHT, sum.red), weight(GREEN_WEIGHT, sum.green), weight(BLUE_WEIGHT, sum.blue)};
+}
+
+float runPixelCost(const FloatColour& target, const FloatColour& shown, const FloatColour& weights)
 {
     const float red = target.red - shown.red;
     const float green = target.green - shown.green;
     const float blue = target.blue - shown.blue;
-    return RED_WEIGHT * red * red + GREEN_WEIGHT * green * green + BLUE_WEIGHT * blue * blue;
+    return weights.red * red * red + weights.green * green * green + weights.blue * blue * blue;
 }
 
 float runCost(const RunPixels& pixels, const FloatColour& first, const FloatColour& second, std::uint8_t choices,
               const RunSearch& how)
 {
+    const FloatColour weights = runChannelWeights(pixels);
     float cost = 0;
     FloatColour incoming;
     for (unsigned k = 0; k < pixels.count; ++k) {
         const FloatColour target = targetOf(pixels, k, incoming);
         const FloatColour& shown = (choices >> k & 1) != 0 ? second : first;
-        cost += runPixelCost(target, shown);
+        cost += runPixelCost(target, shown, weights);
         incoming = forwardError(target, shown, how.strength * how.forward);
     }
     return cost;
@@ -140,11 +161,12 @@ BestPair bestRunPair(const RunPixels& pixels, const RunColours& colours, const R
     // first should be a good one: the pair that fits the pixels best when nothing runs ahead.
     // Every row of 16 is filled, past the colours too, so that the loops over a row vectorise.
     const std::size_t count = colours.numbers.size();
+    const FloatColour weights = runChannelWeights(pixels);
     std::array<std::array<float, 16>, MOST_RUN_PIXELS> alone{};
     for (unsigned k = 0; k < pixels.count; ++k) {
         const FloatColour target = targetOf(pixels, k, {});
         for (std::size_t i = 0; i < count; ++i) {
-            alone[k][i] = runPixelCost(target, colours.light[colours.numbers[i]]);
+            alone[k][i] = runPixelCost(target, colours.light[colours.numbers[i]], weights);
         }
     }
     std::array<std::array<float, 16>, 16> pairAlone{};

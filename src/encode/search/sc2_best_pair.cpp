@@ -67,11 +67,11 @@ private:
 class PairWalk {
 public:
     // aloneAfter[k]: the alone costs of the pixels after k, summed.
-    PairWalk(const RunPixels& pixels, float forwardPart, const WalkBound& bound,
+    PairWalk(const RunPixels& pixels, const FloatColour& weights, float forwardPart, const WalkBound& bound,
              const std::array<float, MOST_RUN_PIXELS>& aloneAfter, const FloatColour& first,
              const FloatColour& second, BestPair& best)
-        : pixels_(pixels), weights_(runChannelWeights(pixels)), forwardPart_(forwardPart), bound_(bound),
-          aloneAfter_(aloneAfter), first_(first), second_(second), best_(best)
+        : pixels_(pixels), weights_(weights), forwardPart_(forwardPart), bound_(bound), aloneAfter_(aloneAfter),
+          first_(first), second_(second), best_(best)
     {
     }
 
@@ -101,7 +101,7 @@ public:
 
 private:
     const RunPixels& pixels_;
-    FloatColour weights_;
+    const FloatColour& weights_;
     float forwardPart_;
     const WalkBound& bound_;
     const std::array<float, MOST_RUN_PIXELS>& aloneAfter_;
@@ -215,7 +215,7 @@ BestPair bestRunPair(const RunPixels& pixels, const RunColours& colours, const R
         }
         const std::uint8_t first = colours.numbers[i];
         const std::uint8_t second = colours.numbers[j];
-        if (PairWalk(pixels, forwardPart, bound, aloneAfter, colours.light[first], colours.light[second], best)
+        if (PairWalk(pixels, weights, forwardPart, bound, aloneAfter, colours.light[first], colours.light[second], best)
                 .walk(0, {}, 0, 0)) {
             best.first = first;
             best.second = second;

@@ -88,7 +88,7 @@ TEST(Sc2BestPair, ErrorCostsMoreInTheChannelWhereTheRunIsDark)
         const FloatColour off{shown.red + c.error.red, shown.green + c.error.green, shown.blue + c.error.blue};
         const float dark = runPixelCost(off, shown, runChannelWeights(runOf(c.darkIn)));
         const float light = runPixelCost(off, shown, runChannelWeights(runOf({0.6f, 0.6f, 0.6f})));
-        EXPECT_GT(dark, 2 * light);
+        EXPECT_GT(dark, 1.5f * light);
     }
     const FloatColour black = runChannelWeights(runOf({}));
     EXPECT_TRUE(std::isfinite(black.red) && std::isfinite(black.green) && std::isfinite(black.blue));

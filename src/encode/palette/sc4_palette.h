@@ -9,7 +9,8 @@
 //    no weight on the noise: the rule's patterns are noise that no palette takes away. Each run
 //    takes its pair with nothing passed on along it, which needs no walk of the patterns; the
 //    runs still pass their error on. The file is then rendered in full with the palette found.
-// Measured on the photos of bench/quality -l 192 (blurred CIEDE2000): 2.15, in a quarter of the
+// Measured on the photos of bench/quality -l 192 (blurred CIEDE2000), with the run search's
+// weights of the time fixed (now 2.16, encode/search/sc2_best_pair.h): 2.15, in a sixth of the
 // processor time of the search that renders every candidate in full on every 4th band (2.18);
 // with the runs' pairs so on every 4th band 2.27, every 3rd 2.24; walking only the pair that fits
 // best alone 2.26 at twice the time. Weighing the noise 0.2, as SCREEN 5 does, cost 0.1. Priced

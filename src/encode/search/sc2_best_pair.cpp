@@ -16,9 +16,13 @@ constexpr float RED_WEIGHT = 0.3f;
 constexpr float GREEN_WEIGHT = 0.45f;
 constexpr float BLUE_WEIGHT = 0.25f;
 
-// Each channel's weight is also divided by the square root of the run's mean light in it, and
-// this keeps a black run's weights finite (runChannelWeights).
+// Each channel's weight is also divided by the square root of the run's mean light in it, mixed
+// with the run's luminance, and DARK_LIGHT_FLOOR keeps a black run's weights finite. Without the
+// luminance a pure red weighs its green and blue errors 7 times its red: the error that no colour
+// of the machine can pay back builds up there to its limit, and the red shows as blocks of black
+// (the sample's colour chart); with 0.3 of it they are 3 times.
 constexpr float DARK_LIGHT_FLOOR = 0.02f;
+constexpr float LUMINANCE_SHARE = 0.3f;
 
 // Inlined by hand where the walks call it: it runs for every node of every walk.
 [[gnu::always_inline]] inline FloatColour targetOf(const RunPixels& pixels, unsigned k, const FloatColour& incoming)
@@ -112,6 +116,11 @@ private:
 
 }  // namespace
 
+float luminanceOf(const FloatColour& light)
+{
+    return 0.2126f * light.red + 0.7152f * light.green + 0.0722f * light.blue;
+}
+
 float limitedTarget(float value)
 {
     constexpr float TARGET_MARGIN = 0.5f;
@@ -126,8 +135,10 @@ FloatColour runChannelWeights(const RunPixels& pixels)
         sum.green += pixels.light[k].green;
         sum.blue += pixels.light[k].blue;
     }
+    const float luminance = luminanceOf(sum);
     const auto weight = [&](float base, float total) {
-        return base / std::sqrt(std::max(0.f, total / static_cast<float>(pixels.count)) + DARK_LIGHT_FLOOR);
+        const float light = (1 - LUMINANCE_SHARE) * total + LUMINANCE_SHARE * luminance;
+        return base / std::sqrt(std::max(0.f, light / static_cast<float>(pixels.count)) + DARK_LIGHT_FLOOR);
     };
     return {weight(RED_WEIGHT, sum.red), weight(GREEN_WEIGHT, sum.green), weight(BLUE_WEIGHT, sum.blue)};
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <limits>
 #include <numeric>
 #include <random>
@@ -60,6 +61,38 @@ TEST(Sc2BestPair, EqualsTryingEveryPatternOfEveryPair)
             EXPECT_EQ(best.choices >> pixels.count, 0);
         }
     }
+}
+
+// The eye sees an error of the same light the larger the darker the colour under it, channel by
+// channel; a black run still has weights to compare by.
+TEST(Sc2BestPair, ErrorCostsMoreInTheChannelWhereTheRunIsDark)
+{
+    const auto runOf = [](const FloatColour& light) {
+        RunPixels pixels;
+        pixels.light.fill(light);
+        return pixels;
+    };
+    struct Case {
+        const char* channel;
+        FloatColour error;
+        FloatColour darkIn;
+    };
+    const Case cases[] = {
+        {"red", {0.05f, 0, 0}, {0.01f, 0.6f, 0.6f}},
+        {"green", {0, 0.05f, 0}, {0.6f, 0.01f, 0.6f}},
+        {"blue", {0, 0, 0.05f}, {0.6f, 0.6f, 0.01f}},
+    };
+    const FloatColour shown{0.3f, 0.3f, 0.3f};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.channel);
+        const FloatColour off{shown.red + c.error.red, shown.green + c.error.green, shown.blue + c.error.blue};
+        const float dark = runPixelCost(off, shown, runChannelWeights(runOf(c.darkIn)));
+        const float light = runPixelCost(off, shown, runChannelWeights(runOf({0.6f, 0.6f, 0.6f})));
+        EXPECT_GT(dark, 1.5f * light);
+    }
+    const FloatColour black = runChannelWeights(runOf({}));
+    EXPECT_TRUE(std::isfinite(black.red) && std::isfinite(black.green) && std::isfinite(black.blue));
+    EXPECT_GT(runPixelCost({0.1f, 0.1f, 0.1f}, {}, black), 0);
 }
 
 }  // namespace

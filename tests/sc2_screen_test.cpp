@@ -110,6 +110,36 @@ TEST(Sc2Screen, PictureThatKeepsTheRuleComesOutExactly)
     }
 }
 
+// Pure colours that the TMS9918 has not: the error that no machine colour pays back must not
+// build up until black wins, which once drew a pure red nearly all black.
+TEST(Sc2Screen, FlatColourBeyondTheMachinesKeepsItsNearestColour)
+{
+    struct Case {
+        const char* name;
+        Colour colour;
+        std::uint8_t nearest;  // the TMS9918's colour number
+    };
+    const Case cases[] = {{"red", {255, 0, 0}, 8}, {"magenta", {255, 0, 255}, 13}, {"blue", {0, 0, 255}, 4}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const std::vector<Colour> picture(256 * 192, test.colour);
+        const Converted converted =
+            convertToScreenFile(sc2Settings(Screen::Sc2, Machine::Msx1, Dither::Diffuse), bmpOf(picture, 256, 192));
+        ASSERT_EQ(converted.message, "");
+        int nearest = 0;
+        int black = 0;
+        for (int y = 0; y < 192; ++y) {
+            for (int x = 0; x < 256; ++x) {
+                const std::uint8_t number = colourNumberAt(bodyOf(converted), x, y);
+                nearest += number == test.nearest ? 1 : 0;
+                black += number == 1 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(nearest, 256 * 192 * 9 / 10);
+        EXPECT_LT(black, 256 * 192 / 50);
+    }
+}
+
 // A picture of 20 x 12 in /M1: two whole runs and half of one on each of its lines.
 TEST(Sc2Screen, EveryTableWhereTheMachineLooks)
 {

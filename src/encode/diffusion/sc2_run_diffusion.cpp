@@ -20,11 +20,6 @@ constexpr std::array<std::uint8_t, PICTURE_COLOURS> PICTURE_COLOUR_NUMBERS = [] 
     return numbers;
 }();
 
-float luminanceOf(const FloatColour& light)
-{
-    return 0.2126f * light.red + 0.7152f * light.green + 0.0722f * light.blue;
-}
-
 // The part of the error passed on: all of it, down to DARKEST_STRENGTH for a picture whose mean
 // light is DARK_LIGHT or less.
 float strengthFor(const ScreenAverages& averages)

@@ -13,7 +13,6 @@ namespace kavrilo {
 namespace {
 
 constexpr std::uint16_t BAND_LINES = 8;
-constexpr std::uint16_t BAND_STEP = 4;
 constexpr int SWEEPS = 2;
 
 // One level of one channel down or up, or of all three together, in the order in which equal
@@ -76,11 +75,11 @@ PaletteCodes searchedFrom(PaletteCodes start, const PaletteObjective& objective,
 
 }  // namespace
 
-std::vector<std::uint16_t> searchedLines(std::uint16_t lines)
+std::vector<std::uint16_t> searchedLines(std::uint16_t lines, std::uint16_t bandStep)
 {
     std::vector<std::uint16_t> searched;
     for (std::uint16_t y = 0; y < lines; ++y) {
-        if (y / BAND_LINES % BAND_STEP == 0) {
+        if (y / BAND_LINES % bandStep == 0) {
             searched.push_back(y);
         }
     }

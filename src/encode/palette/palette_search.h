@@ -24,8 +24,11 @@
 
 namespace kavrilo {
 
-// The lines of a picture of `lines` lines that the search scores a palette on.
-std::vector<std::uint16_t> searchedLines(std::uint16_t lines);
+inline constexpr std::uint16_t SEARCH_BAND_STEP = 4;
+
+// The lines of a picture of `lines` lines that the search scores a palette on: every
+// bandStep-th band of 8.
+std::vector<std::uint16_t> searchedLines(std::uint16_t lines, std::uint16_t bandStep = SEARCH_BAND_STEP);
 
 // Under the objective of the region diffused toward the palette, or of the given rendering with
 // its weight of the noise.

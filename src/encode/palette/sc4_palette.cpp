@@ -21,8 +21,12 @@ namespace {
 // dither's (0.2), it holds the search back from palettes that the eye prefers.
 constexpr double NOISE_WEIGHT = 0;
 
-// The region rendered as SCREEN 4 renders a picture, each pixel's entry the colour number its run
-// shows, less one.
+// Twice the lines that SCREEN 5 scores on: the rendering is cheap enough, and it pays (sc4_palette.h).
+constexpr std::uint16_t SEARCHED_BAND_STEP = 2;
+
+// The region rendered as SCREEN 4 renders a picture, but with each run's pair and pattern chosen
+// with nothing passed on along the run (the runs still pass their error on): each pixel's entry
+// the colour number its run shows, less one.
 double renderedRuns(const PictureRegion& region, const RunSearch& how, const PaletteLookup& palette, CarriedError& carry,
                     std::span<std::uint8_t> chosen)
 {
@@ -51,8 +55,8 @@ double renderedRuns(const PictureRegion& region, const RunSearch& how, const Pal
 
 ScreenPalette sc4Palette(const ScreenAverages& averages, Dither dither, WorkerPool& pool)
 {
-    const PictureRegion searched(averages, searchedLines(averages.lines()));
-    const RunSearch how = sc2RunSearch(averages, dither);
+    const PictureRegion searched(averages, searchedLines(averages.lines(), SEARCHED_BAND_STEP));
+    const RunSearch how{sc2RunSearch(averages, dither).strength, 0};
     const PaletteCodes codes = searchedPalette(
         searched, startingPalette(averages, PICTURE_COLOURS),
         [&](const PaletteLookup& palette, CarriedError& carry, std::span<std::uint8_t> chosen) {

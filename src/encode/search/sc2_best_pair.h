@@ -7,10 +7,20 @@
 // where carried_k is the error that earlier lines and runs left it, forward the part of an error
 // that the next pixel of the line receives, and limit the -0.5 .. 1.5 bound of the diffusion.
 // A pattern costs the sum over its pixels of the squared distance of target_k and shown_k, each
-// channel weighted. As error runs ahead along the run, a pixel's best colour depends on the
+// channel weighted, and the more the darker the run is in it (sc2_best_pair.cpp): an error of
+// the same light is seen the larger the darker the colour it falls on. A dark red run drawn as
+// black and a red whose green and blue are far above the run's would otherwise keep the red's
+// cast, which the light's distance hardly counts (bench/quality -l 192, blurred CIEDE2000: the
+// retina photo 4.41 for 5.22 with the weights fixed, the photos' mean 5.69 for 5.88, and 5.26
+// for 5.44 on an MSX2; by the channel's light alone, without the run's luminance, 5.67, 5.17 and
+// the retina photo 4.37, but a pure red came out in blocks of black; with the cube root of the
+// light in place of the square root 5.70 and 5.28, with the light itself 6.27 and the retina
+// photo 7.07). As error runs ahead along the run, a pixel's best colour depends on the
 // choices before it, so the search walks the tree of the 2^n choices of each pair, depth first,
-// the nearer colour first, and leaves a branch as soon as its cost so far reaches the best run
-// found: the result is that of trying every pattern of every pair (tests/sc2_best_pair_test.cpp).
+// the nearer colour first, and leaves a branch as soon as its cost so far, with the least that the
+// pixels after it can add, reaches the best run found; a pair whose least cost reaches it is not
+// walked. That least follows from what the pixels cost each alone (sc2_best_pair.cpp), so the
+// result is that of trying every pattern of every pair (tests/sc2_best_pair_test.cpp).
 // With nothing passed on along the run no walk is needed: each pixel takes the nearer colour.
 #pragma once
 
@@ -49,11 +59,17 @@ struct BestPair {
     float cost = 0;
 };
 
+// The luminance of a colour in linear light.
+float luminanceOf(const FloatColour& light);
+
 // The pixel's target as the diffusion limits it.
 float limitedTarget(float value);
 
 // The weighted squared distance by which the search measures a pixel.
-float runPixelCost(const FloatColour& target, const FloatColour& shown);
+float runPixelCost(const FloatColour& target, const FloatColour& shown, const FloatColour& weights);
+
+// The weight of each channel in that distance, for the run's pixels.
+FloatColour runChannelWeights(const RunPixels& pixels);
 
 // The cost of one pair and choices, pixel by pixel as the search adds it up.
 float runCost(const RunPixels& pixels, const FloatColour& first, const FloatColour& second, std::uint8_t choices,

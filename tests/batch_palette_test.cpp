@@ -289,6 +289,10 @@ TEST(PaletteOptions, RefusedChangeNothing)
         {{"--screen", "5", "--batch", "--shared-palette", "--palette-out", "notes.txt", "a.png", "b.png"},
          "Palette output file 'notes.txt' exists and is not a palette text."},
         {{"--screen", "5", "--palette"}, "Option '--palette' needs a value."},
+        {{"--screen", "5", "--palette-out", "a.SC5", "a.png"}, "--palette-out names a screen file of the run."},
+        {{"--screen", "5", "--palette-out", "./new.SC5", "a.png", "new.SC5"}, "--palette-out names a screen file of the run."},
+        {{"--screen", "5", "--batch", "--shared-palette", "--palette-out", "b.SC5", "a.png", "b.png"},
+         "--palette-out names a screen file of the run."},
     };
     const Snapshot before = snapshot(directory);
     for (const auto& refused : cases) {

@@ -325,6 +325,18 @@ std::string derivedOutputName(std::string_view inputName, const Settings& settin
     return withExtension(inputName, suffix.empty() ? extension : std::string(suffix) + "." + extension);
 }
 
+// The palette text would take the place of the screen file just written under the same name.
+void refuseScreenFileAsPaletteOut(const Settings& settings, const std::string& outputName)
+{
+    const auto resolved = [](const std::string& name) {
+        std::error_code ignored;
+        return std::filesystem::weakly_canonical(std::filesystem::absolute(name, ignored), ignored);
+    };
+    if (!settings.paletteOut.empty() && resolved(settings.paletteOut) == resolved(outputName)) {
+        fail(Message::PaletteOutIsOutput);
+    }
+}
+
 // Each picture's file: its derived name, in --out-dir where given; no two pictures may make one.
 std::vector<BatchPicture> batchPictures(const std::vector<std::string_view>& names, const Settings& settings)
 {
@@ -402,12 +414,16 @@ Command parseCommandLine(int argc, const char* const* argv)
     }
     if (settings.batch) {
         command.batch = batchPictures(fileNames, settings);
+        for (const BatchPicture& picture : command.batch) {
+            refuseScreenFileAsPaletteOut(settings, picture.outputName);
+        }
         return command;
     }
     settings.inputName = fileNames[0];
     // Only now, so that the derived extension follows the final /Q and --screen wherever they stood.
     settings.outputName =
         fileNames.size() == 2 ? std::string(fileNames[1]) : derivedOutputName(fileNames[0], settings);
+    refuseScreenFileAsPaletteOut(settings, settings.outputName);
     return command;
 }
 

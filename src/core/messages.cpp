@@ -55,6 +55,7 @@ std::string_view messageText(Message message)
     case Message::BatchOptionsNeedBatch: return "--out-dir and --shared-palette are taken only with --batch.";
     case Message::SharedPaletteWithPalette: return "--shared-palette chooses the palette that --palette imposes: give one.";
     case Message::PaletteOutInBatch: return "--palette-out in a batch is taken only with --shared-palette or --palette.";
+    case Message::PaletteOutIsOutput: return "--palette-out names a screen file of the run.";
     case Message::OutDirNotDirectory: return "is not a directory.";
     case Message::BatchSameOutput: return "would be written for two pictures.";
     case Message::UnexpectedError: return "Unexpected error";

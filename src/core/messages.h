@@ -56,6 +56,7 @@ enum class Message {
     BatchOptionsNeedBatch,
     SharedPaletteWithPalette,
     PaletteOutInBatch,
+    PaletteOutIsOutput,
     OutDirNotDirectory,
     BatchSameOutput,
     UnexpectedError,  // any other standard exception: its text is the detail

@@ -115,7 +115,8 @@ void Conversion::encodeWholeScreen(PictureReader& rows, std::vector<std::uint8_t
     ScreenAverages averages(plan_.outWidth, plan_.outLines);
     readLines(rows, [&](std::uint16_t lineIndex, const ColourLine& colours) { averages.setLine(lineIndex, colours); });
     const std::vector<std::uint8_t> body =
-        encodeScreen(settings_.screenWritten(), settings_.dither, averages, threadsWorthUsing(averages), settings_.machine);
+        encodeScreen(settings_.screenWritten(), settings_.dither, averages, threadsWorthUsing(averages), settings_.machine,
+                     settings_.compressible);
     file.insert(file.end(), body.begin(), body.end());
 }
 

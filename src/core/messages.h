@@ -36,6 +36,7 @@ enum class Message {
     BadCompress,           // the value is its subject
     BadAsmSyntax,          // the value is its subject
     BadPart,               // the value is its subject
+    BadCompressible,       // the value is its subject
     DataOptionsNotForBsave,
     AsmSyntaxNotForOutput,
     RomPacking,
@@ -44,6 +45,7 @@ enum class Message {
     OutputNotSameRaw,
     OutputNotOurCartridge,
     MachineNotForScreen,
+    CompressibleNotForSearch,
     QualityOfOtherScreen,  // the screen asked for is the subject, the /Q the detail
     QualityNotForScreen,   // likewise
     UnexpectedError,  // any other standard exception: its text is the detail

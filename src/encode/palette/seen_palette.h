@@ -31,8 +31,10 @@ namespace kavrilo {
 inline constexpr int SEEN_PALETTE_ROUNDS = 3;
 inline constexpr int SEEN_PALETTE_SWEEPS = 5;  // at most, in each rendering
 
-// The palette; entries: each pixel's entry, line by line.
+// The palette; entries: each pixel's entry, line by line. runPreference: the rendering's
+// (encode/palette/seen_search.h).
 PaletteCodes seenPalette(const ScreenAverages& averages, PaletteCodes start, const LightDiffusion& how,
-                         const SeenError& seen, WorkerPool& pool, std::vector<std::uint8_t>& entries);
+                         const SeenError& seen, float runPreference, WorkerPool& pool,
+                         std::vector<std::uint8_t>& entries);
 
 }  // namespace kavrilo

@@ -25,16 +25,20 @@ unsigned threadsWorthUsing(const ScreenAverages& averages)
 
 namespace {
 
-ScreenPalette encodePicture(Screen screen, Dither dither, Machine machine, const ScreenAverages& averages,
-                            WorkerPool& pool, std::span<std::uint8_t> bitmap)
+// The search's run preference for each step of --compressible: measured on bench/quality's
+// photos, see docs/quality.md.
+constexpr float RUN_PREFERENCE_STEP = 0.5f;
+
+ScreenPalette encodePicture(Screen screen, Dither dither, Machine machine, float runPreference,
+                            const ScreenAverages& averages, WorkerPool& pool, std::span<std::uint8_t> bitmap)
 {
     switch (screen) {
     case Screen::Sc2: return encodeSc2Screen(averages, dither, machine, pool, bitmap);
     case Screen::Sc4: return encodeSc4Screen(averages, dither, pool, bitmap);
-    case Screen::Sc5: return encodeSc5Screen(averages, dither, pool, bitmap);
+    case Screen::Sc5: return encodeSc5Screen(averages, dither, runPreference, pool, bitmap);
     case Screen::Sc10:
     case Screen::Sc11: return encodeSc10Screen(averages, dither, pool, bitmap);
-    case Screen::Sc8: encodeSc8SearchedScreen(averages, pool, bitmap); return {};
+    case Screen::Sc8: encodeSc8SearchedScreen(averages, runPreference, pool, bitmap); return {};
     case Screen::Sc12: break;
     }
     fail(Message::Unreachable);
@@ -43,14 +47,15 @@ ScreenPalette encodePicture(Screen screen, Dither dither, Machine machine, const
 }  // namespace
 
 std::vector<std::uint8_t> encodeScreen(Screen screen, Dither dither, const ScreenAverages& averages, unsigned threads,
-                                       Machine machine)
+                                       Machine machine, std::uint8_t compressible)
 {
     WorkerPool pool(threads);
     std::vector<std::uint8_t> body(std::size_t{endAddressOf(screen, averages.lines())} + 1, 0);
     const std::optional<std::uint16_t> tableAddress = paletteTableAddress(screen);
     // The tables of SCREEN 2 and 4 lie on both sides of their palette table.
     const std::size_t picturePart = hasCharacterTables(screen) || !tableAddress ? body.size() : *tableAddress;
-    const ScreenPalette palette = encodePicture(screen, dither, machine, averages, pool, std::span(body).first(picturePart));
+    const ScreenPalette palette = encodePicture(screen, dither, machine, RUN_PREFERENCE_STEP * compressible, averages,
+                                                pool, std::span(body).first(picturePart));
     if (tableAddress) {
         const PaletteTableBytes table = packPaletteTable(palette);
         std::copy(table.begin(), table.end(), body.begin() + static_cast<std::ptrdiff_t>(*tableAddress));

@@ -21,6 +21,8 @@ constexpr bool encodesWholeScreen(Screen screen, Dither dither)
            (screen == Screen::Sc8 && dither == Dither::Search);
 }
 
+inline constexpr std::uint8_t MOST_COMPRESSIBLE = 100;
+
 // The threads worth starting for a picture: one for each 6144 pixels, up to the machine's and at
 // most 8, since SCREEN 5 scores at most 8 palettes at a time. On a smaller picture a step of the
 // work takes less time than waking a thread costs.
@@ -29,7 +31,9 @@ unsigned threadsWorthUsing(const ScreenAverages& averages);
 // The body from address 0 to endAddressOf(screen, lines), the same for any number of threads;
 // SCREEN 8 only with Dither::Search (/Q7's search); SCREEN 2 in the colours of the machine given
 // (Msx1 or Msx2), which no other screen looks at.
+// compressible, 0 to MOST_COMPRESSIBLE: how strongly the search of /Q7 and SCREEN 5 prefers a
+// pixel's left neighbour's colour, for a smaller packed picture; 0, the default, not at all.
 std::vector<std::uint8_t> encodeScreen(Screen screen, Dither dither, const ScreenAverages& averages, unsigned threads,
-                                       Machine machine = Machine::Msx1);
+                                       Machine machine = Machine::Msx1, std::uint8_t compressible = 0);
 
 }  // namespace kavrilo

@@ -52,13 +52,13 @@ PaletteCodes diffusedPicture(const ScreenAverages& averages, PaletteCodes codes,
 
 }  // namespace
 
-ScreenPalette encodeSc5Screen(const ScreenAverages& averages, Dither dither, WorkerPool& pool,
+ScreenPalette encodeSc5Screen(const ScreenAverages& averages, Dither dither, float runPreference, WorkerPool& pool,
                               std::span<std::uint8_t> bitmap)
 {
     std::vector<std::uint8_t> chosen;
     const PaletteCodes codes = dither == Dither::Search
                                    ? seenPalette(averages, diffusionsPalette(averages, Dither::Diffuse, pool),
-                                                 LightDiffusion{DIFFUSED_PART, true}, seen(), pool, chosen)
+                                                 LightDiffusion{DIFFUSED_PART, true}, seen(), runPreference, pool, chosen)
                                    : diffusedPicture(averages, diffusionsPalette(averages, dither, pool), dither, chosen);
 
     const std::size_t width = averages.width();

@@ -31,7 +31,8 @@ namespace kavrilo {
 
 // Writes the picture's pixels into bitmap, the start of the file's body (core/screen_layout.h),
 // which holds zeros (colour 0) beyond the picture's width and lines; returns the palette.
-ScreenPalette encodeSc5Screen(const ScreenAverages& averages, Dither dither, WorkerPool& pool,
+// runPreference: the search's, encode/palette/seen_search.h (Dither::Search only).
+ScreenPalette encodeSc5Screen(const ScreenAverages& averages, Dither dither, float runPreference, WorkerPool& pool,
                               std::span<std::uint8_t> bitmap);
 
 }  // namespace kavrilo

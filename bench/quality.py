@@ -8,7 +8,7 @@ edges mostly fall inside groups of four pixels, a grey ramp with one level per c
 converted with /M2, so each screen pixel is exactly one picture pixel and the reference is the
 very colour the converter started from, with each quality asked for and with each screen that has
 no quality (--screen 5, 10, 11); a word ending in "n" (7n, 5n) adds --dither none, "d" (7d, 5d)
---dither diffuse, "s" --dither search. Each screen
+--dither diffuse, "s" --dither search, and "c" with a strength --compressible (7c30). Each screen
 file is decoded by kavrilo-view and compared with its picture. With -l 192 the pictures are
 256 x 192, for SCREEN 2 and 4, and two more photos (retina, Hubble's deep field) join, both
 darker than the others; "2m" is SCREEN 2 made for (--machine msx2) and shown on an MSX2. With
@@ -306,7 +306,9 @@ EXTENSIONS = {"SC2": 2, "SC4": 4, "SC5": 5, "SC6": 6, "SC7": 7, "SC8": 8, "SCA":
 
 def options_of(word, kind):
     """The converter's options and the label for a word of -q (a quality) or -s (a screen), with
-    its "n" (--dither none), "d" (--dither diffuse) or "s" (--dither search) suffix."""
+    its "n" (--dither none), "d" (--dither diffuse) or "s" (--dither search) suffix, and after
+    them "c" and a strength for --compressible (7c30, 5c30)."""
+    word, _, compressible = word.partition("c")
     number, search = (word[:-1], True) if word.endswith("s") else (word, False)
     number, diffuse = (number[:-1], True) if number.endswith("d") else (number, False)
     number, none = (number[:-1], True) if number.endswith("n") else (number, False)
@@ -320,6 +322,8 @@ def options_of(word, kind):
         options += ["--dither", "search"]
     if diffuse:
         options += ["--dither", "diffuse"]
+    if compressible:
+        options += ["--compressible", compressible]
     return options, " ".join(options)
 
 

@@ -110,7 +110,7 @@ TEST(HelpAndVersion, TheHelpTellsEveryOptionUnderTheProgramsOwnName)
 {
     const std::string help = parse({"--help"}, "/usr/local/bin/kavrilo").exitText;
     const char* const told[] = {"/M1", "/M2", "/M3", "/Xn, /Yn", "/Q1", "/Q2", "/Q3", "/Q4", "/Q5", "/Q6", "/Q7",
-                                "/Q8", "/Q9", "/D1", "--screen N", "2, 4, 5, 8, 10, 11 or 12", "--machine msx1|msx2", "--dither none|diffuse",
+                                "/Q8", "/Q9", "/D1", "--screen N", "2, 4, 5, 8, 10, 11 or 12", "--machine msx1|msx2", "--dither none|diffuse", "--compressible N",
                                 "--  ", "-h, --help", "--version", "BMP, PNG, JPEG, GIF or WebP", "SC8", "SCC",
                                 "SC5", "SCA", "SCB", "Exit status", "man kavrilo", "--output bsave|raw|c|asm|rom",
                                 "--compress zx0|zx0-classic|pletter|none", "--part image|palette|patterns|names|colours",
@@ -245,6 +245,14 @@ TEST(LongOptions, ChooseTheScreenAndTheDitherInEitherSpelling)
     EXPECT_EQ(parse({"/Q4", "PIC"}).settings.screen, std::nullopt);
 }
 
+TEST(LongOptions, CompressibleSetsTheSearchsStrengthWhereverItStands)
+{
+    EXPECT_EQ(parse({"PIC"}).settings.compressible, 0);
+    EXPECT_EQ(parse({"/Q7", "--compressible", "30", "PIC"}).settings.compressible, 30);
+    EXPECT_EQ(parse({"--compressible=100", "--screen=5", "PIC"}).settings.compressible, 100);
+    EXPECT_EQ(parse({"--compressible", "0", "--dither", "search", "/Q7", "PIC"}).settings.compressible, 0);
+}
+
 TEST(LongOptions, BadOnesEndTheRunWithOneLine)
 {
     const std::string other = ": it is a quality of the other screen.";
@@ -274,6 +282,17 @@ TEST(LongOptions, BadOnesEndTheRunWithOneLine)
         {{"--machine", "msx2", "PIC"}, "--machine is taken only with --screen 2."},
         {{"--machine=msx1", "--screen", "4", "PIC"}, "--machine is taken only with --screen 2."},
     };
+    const std::string strength = ": --compressible is a whole number from 0 to 100.";
+    for (const std::string value : {"101", "-1", "+5", "3.5", "30x", "", "4294967326"}) {
+        cases.push_back({{"/Q7", "--compressible=" + value, "PIC"}, "Bad strength '" + value + "'" + strength});
+    }
+    const std::string searchOnly = "--compressible is taken only with the search dither of /Q7 and SCREEN 5, 6 and 7.";
+    for (const std::vector<std::string>& others : std::vector<std::vector<std::string>>{
+             {"/Q8"}, {"/Q3"}, {}, {"/Q7", "--dither", "diffuse"}, {"--screen", "5", "--dither=none"}, {"--screen", "10"}}) {
+        std::vector<std::string> words = others;
+        words.insert(words.end(), {"--compressible", "30", "PIC"});
+        cases.push_back({words, searchOnly});
+    }
     for (const std::string screen : {"2", "4", "5", "10", "11"}) {
         for (int quality = 1; quality <= 6; ++quality) {
             const std::string option = "/Q" + std::to_string(quality);

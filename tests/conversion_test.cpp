@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <numeric>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -293,6 +296,30 @@ TEST(Conversion, WithoutDiffusionQ8WritesTheFileOfQ9)
     ASSERT_EQ(file.size(), 7U + 30 * 256);
     EXPECT_EQ(file, convertToScreenFile(conversionSettings(1, 9), builder.bytes()).file);
     EXPECT_NE(file, convertToScreenFile(conversionSettings(1, 8), builder.bytes()).file);
+}
+
+// --compressible reaches the search of both screens that have it: the same picture comes out with
+// far fewer bytes unlike the one before them, where a packer's runs begin and end.
+TEST(Conversion, TheCompressiblePreferenceReachesTheSearch)
+{
+    BmpBuilder builder(96, 32, 24);
+    for (std::uint32_t y = 0; y < 32; ++y) {
+        for (std::uint32_t x = 0; x < 96; ++x) {
+            builder.pixel(x, y, {static_cast<std::uint8_t>(x * 2 + 20), static_cast<std::uint8_t>(y * 5 + 40), 90});
+        }
+    }
+    const auto changes = [](const std::vector<std::uint8_t>& file) {
+        return std::inner_product(file.begin() + 1, file.end(), file.begin(), 0, std::plus<>(), std::not_equal_to<>());
+    };
+    for (const auto& [screen, quality] : {std::pair{Screen::Sc8, 7}, std::pair{Screen::Sc5, 1}}) {
+        Settings searched = conversionSettings(1, static_cast<std::uint8_t>(quality));
+        searched.screen = screen;
+        searched.dither = Dither::Search;
+        Settings preferred = searched;
+        preferred.compressible = 100;
+        const int plain = changes(convertToScreenFile(searched, builder.bytes()).file);
+        EXPECT_LT(changes(convertToScreenFile(preferred, builder.bytes()).file), plain * 3 / 4) << screenNumeral(screen);
+    }
 }
 
 // An encoder that fails on its own thread ends the conversion with its failure, however many

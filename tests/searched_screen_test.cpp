@@ -186,7 +186,9 @@ TEST(SearchedScreen, ASpriteOnABackgroundKeepsItsHue)
 }
 
 // The search keeps the seen error's gradient up to date pixel by pixel; the change it reports
-// must be the change of the error computed afresh from the pictures before and after.
+// must be the change of the error computed afresh from the pictures before and after, with a run
+// preference too, which must lower the error and the breaks' price together and leave far fewer
+// breaks.
 TEST(SeenSearch, TheChangeItKeepsIsTheChangeOfTheSeenErrorComputedAfresh)
 {
     constexpr int WIDTH = 50;
@@ -238,17 +240,42 @@ TEST(SeenSearch, TheChangeItKeepsIsTheChangeOfTheSeenErrorComputedAfresh)
         }
         return sum;
     };
-    std::vector<std::uint8_t> indices(picture.size());
-    for (std::size_t i = 0; i < indices.size(); ++i) {
-        indices[i] = static_cast<std::uint8_t>(random() % colours.size());
+    std::vector<std::uint8_t> start(picture.size());
+    for (std::size_t i = 0; i < start.size(); ++i) {
+        start[i] = static_cast<std::uint8_t>(random() % colours.size());
     }
-    const double before = cost(indices);
+    // The pixels unlike their left neighbour, which a run preference prices.
+    const auto breaks = [&](const std::vector<std::uint8_t>& indices) {
+        int count = 0;
+        for (std::size_t i = 0; i < indices.size(); ++i) {
+            count += i % WIDTH != 0 && indices[i] != indices[i - 1] ? 1 : 0;
+        }
+        return count;
+    };
+    double squaredWeights = 0;
+    for (const FloatColour& light : picture) {
+        const double weight = SeenError::weightOf(0.2126729 * light.red + 0.7151522 * light.green + 0.0721750 * light.blue);
+        squaredWeights += weight * weight;
+    }
+    const double meanSquaredWeight = squaredWeights / static_cast<double>(picture.size());
     WorkerPool pool(3);
-    SeenSearch search(picture, WIDTH, HEIGHT, seen);
-    const double change = search.render(colours, indices, 8, pool);
-    const double after = cost(indices);
-    EXPECT_LT(after, 0.5 * before);
-    EXPECT_NEAR(change, after - before, 1e-3 * before);
+    int breaksUnpreferred = 0;
+    for (const float preference : {0.f, 2000.f}) {
+        std::vector<std::uint8_t> indices = start;
+        const double before = cost(indices);
+        SeenSearch search(picture, WIDTH, HEIGHT, seen, preference);
+        const double change = search.render(colours, indices, 8, pool);
+        const double after = cost(indices);
+        EXPECT_NEAR(change, after - before, 1e-3 * before) << preference;
+        // What the search lowers: the error and the breaks' price together.
+        const double breakCost = preference * meanSquaredWeight;
+        EXPECT_LT(after + breakCost * breaks(indices), 0.5 * (before + breakCost * breaks(start))) << preference;
+        if (preference == 0) {
+            breaksUnpreferred = breaks(indices);
+        } else {
+            EXPECT_LT(breaks(indices), breaksUnpreferred / 2);
+        }
+    }
 }
 
 // The palette's step: for a flat area shown in one wrong colour, the step from the sum of its

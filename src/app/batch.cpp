@@ -177,7 +177,8 @@ std::optional<ScreenPalette> sharedPalette(BatchRun& batch, std::size_t count)
     const ScreenAverages together = stacked(averages);
     averages.clear();
     const Settings& settings = batch.settings();
-    return chosenPalette(settings.screenWritten(), settings.dither, together, threadsWorthUsing(together));
+    return chosenPalette(settings.screenWritten(), settings.dither, together, threadsWorthUsing(together),
+                         settings.compressible);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "io/file_name.h"
 
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <iterator>
 #include <optional>
@@ -108,12 +109,24 @@ Value valueOrFail(std::string_view word, const std::pair<std::string_view, Value
     return *value;
 }
 
+// --compressible's value: digits alone, 0 to MOST_COMPRESSIBLE.
+std::uint8_t compressibleStrength(std::string_view value)
+{
+    unsigned strength = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), strength);
+    if (error != std::errc{} || end != value.data() + value.size() || strength > MOST_COMPRESSIBLE) {
+        fail(Message::BadCompressible, value);
+    }
+    return static_cast<std::uint8_t>(strength);
+}
+
 // Which of the options that must agree with others the command line gave.
 struct OptionsGiven {
     bool machine = false;
     bool dither = false;
     bool asmSyntax = false;
     bool part = false;
+    bool compressible = false;
 };
 
 // The options of the data forms: --output, --compress, --asm-syntax and --part; false for any other.
@@ -141,7 +154,7 @@ template <typename TakeValue>
 void applyLongOption(Settings& settings, OptionsGiven& given, std::string_view argument, const TakeValue& takeValue)
 {
     constexpr std::string_view LONG_OPTIONS[] = {"--screen", "--dither", "--machine", "--output",
-                                                 "--compress", "--asm-syntax", "--part"};
+                                                 "--compress", "--asm-syntax", "--part", "--compressible"};
     const auto equals = argument.find('=');
     const std::string_view name = argument.substr(0, equals);
     if (std::find(std::begin(LONG_OPTIONS), std::end(LONG_OPTIONS), name) == std::end(LONG_OPTIONS)) {
@@ -156,6 +169,11 @@ void applyLongOption(Settings& settings, OptionsGiven& given, std::string_view a
         if (!settings.screen) {
             fail(Message::BadScreen, value);
         }
+        return;
+    }
+    if (name == "--compressible") {
+        settings.compressible = compressibleStrength(value);
+        given.compressible = true;
         return;
     }
     if (name == "--machine") {
@@ -403,6 +421,9 @@ Command parseCommandLine(int argc, const char* const* argv)
     }
     if (settings.dither == Dither::Search && !searches) {
         settings.dither = Dither::Diffuse;
+    }
+    if (given.compressible && settings.dither != Dither::Search) {
+        fail(Message::CompressibleNotForSearch);
     }
 
     if (fileNames.size() > 2 && !settings.batch) {

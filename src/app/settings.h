@@ -21,6 +21,7 @@ struct Settings {
     std::optional<Screen> screen;   // --screen: SCREEN 5, 10 and 11 have their own encoders
     Dither dither = Dither::Diffuse;  // --dither
     Machine machine = Machine::Msx1;  // --machine: whose colours SCREEN 2 is made for
+    std::uint8_t compressible = 0;    // --compressible: the search's preference for runs, 0 none
     std::uint8_t showProgress = 0;  // /D: progress text only for 1
     OutputForm output = OutputForm::Bsave;     // --output
     std::optional<Compression> compression;    // --compress: none for raw, C and asm, ZX0 for a ROM

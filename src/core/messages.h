@@ -37,6 +37,7 @@ enum class Message {
     BadCompress,           // the value is its subject
     BadAsmSyntax,          // the value is its subject
     BadPart,               // the value is its subject
+    BadCompressible,       // the value is its subject
     DataOptionsNotForBsave,
     AsmSyntaxNotForOutput,
     RomPacking,
@@ -45,6 +46,7 @@ enum class Message {
     OutputNotSameRaw,
     OutputNotOurCartridge,
     MachineNotForScreen,
+    CompressibleNotForSearch,
     QualityOfOtherScreen,  // the screen asked for is the subject, the /Q the detail
     QualityNotForScreen,   // likewise
     // Many pictures and palettes: the file's name is the subject where there is one.

@@ -1,7 +1,5 @@
 #include "pack/match_finder.h"
 
-#include "pack/match_lengths.h"
-
 #include <algorithm>
 
 namespace kavrilo {
@@ -28,54 +26,66 @@ bool resumes(std::span<const std::uint8_t> data, std::uint32_t end, std::uint32_
 
 }  // namespace
 
+MatchFinder::MatchFinder(std::span<const std::uint8_t> data, std::uint32_t maxOffset, std::uint32_t maxLength,
+                         ResumedMatches resumed)
+    : data_(data), maxOffset_(maxOffset), maxLength_(maxLength), findResumed_(resumed), latest_(1 << 16, NO_POSITION),
+      previous_(data.size(), NO_POSITION), lengths_(data, maxOffset, maxLength)
+{
+}
+
+void MatchFinder::next()
+{
+    const std::uint32_t position = position_++;
+    const auto size = static_cast<std::uint32_t>(data_.size());
+    nearest_.clear();
+    resumed_.clear();
+    if (position + 1 >= size) {
+        return;
+    }
+    const std::uint32_t pair = pairAt(data_, position);
+    const std::uint32_t longEnough = std::min({maxLength_, size - position, MATCH_LONG_ENOUGH});
+    std::uint32_t longest = 1;
+    std::int32_t candidate = latest_[pair];
+    for (std::uint32_t step = 0; step < MATCH_CHAIN_STEPS && candidate != NO_POSITION; ++step) {
+        const std::uint32_t offset = position - static_cast<std::uint32_t>(candidate);
+        if (offset > maxOffset_) {
+            break;
+        }
+        // A longer copy must at least match the byte after the longest; a resumed one is
+        // measured whatever its length.
+        const bool mayBeLonger = data_[static_cast<std::uint32_t>(candidate) + longest] == data_[position + longest];
+        const bool findResumed = findResumed_ == ResumedMatches::Find && resumed_.size() < RESUMED_MATCHES;
+        if (mayBeLonger || findResumed) {
+            const std::uint32_t length = lengths_.at(position, offset);
+            if (length > longest) {
+                nearest_.push_back({length, offset});
+                longest = length;
+                if (longest >= longEnough) {
+                    break;
+                }
+            } else if (findResumed && resumes(data_, position + length, offset)) {
+                resumed_.push_back({length, offset});
+            }
+        }
+        candidate = previous_[static_cast<std::uint32_t>(candidate)];
+    }
+    previous_[position] = latest_[pair];
+    latest_[pair] = static_cast<std::int32_t>(position);
+}
+
 MatchTable::MatchTable(std::span<const std::uint8_t> data, std::uint32_t maxOffset, std::uint32_t maxLength,
                        ResumedMatches resumed)
     : first_(data.size() + 1, 0), resumed_(data.size(), 0)
 {
-    const auto size = static_cast<std::uint32_t>(data.size());
-    std::vector<std::int32_t> latest(1 << 16, NO_POSITION);
-    std::vector<std::int32_t> previous(data.size(), NO_POSITION);
-    std::vector<Match> resumedHere;
-    MatchLengths lengths(data, maxOffset, maxLength);
-    for (std::uint32_t position = 0; position < size; ++position) {
+    MatchFinder finder(data, maxOffset, maxLength, resumed);
+    for (std::size_t position = 0; position < data.size(); ++position) {
+        finder.next();
         first_[position] = static_cast<std::uint32_t>(matches_.size());
-        resumedHere.clear();
-        if (position + 1 < size) {
-            const std::uint32_t pair = pairAt(data, position);
-            const std::uint32_t longEnough = std::min({maxLength, size - position, MATCH_LONG_ENOUGH});
-            std::uint32_t longest = 1;
-            std::int32_t candidate = latest[pair];
-            for (std::uint32_t step = 0; step < MATCH_CHAIN_STEPS && candidate != NO_POSITION; ++step) {
-                const std::uint32_t offset = position - static_cast<std::uint32_t>(candidate);
-                if (offset > maxOffset) {
-                    break;
-                }
-                // A longer copy must at least match the byte after the longest; a resumed one
-                // is measured whatever its length.
-                const bool mayBeLonger =
-                    data[static_cast<std::uint32_t>(candidate) + longest] == data[position + longest];
-                const bool findResumed = resumed == ResumedMatches::Find && resumedHere.size() < RESUMED_MATCHES;
-                if (mayBeLonger || findResumed) {
-                    const std::uint32_t length = lengths.at(position, offset);
-                    if (length > longest) {
-                        matches_.push_back({length, offset});
-                        longest = length;
-                        if (longest >= longEnough) {
-                            break;
-                        }
-                    } else if (findResumed && resumes(data, position + length, offset)) {
-                        resumedHere.push_back({length, offset});
-                    }
-                }
-                candidate = previous[static_cast<std::uint32_t>(candidate)];
-            }
-            previous[position] = latest[pair];
-            latest[pair] = static_cast<std::int32_t>(position);
-        }
+        matches_.insert(matches_.end(), finder.nearest().begin(), finder.nearest().end());
         resumed_[position] = static_cast<std::uint32_t>(matches_.size());
-        matches_.insert(matches_.end(), resumedHere.begin(), resumedHere.end());
+        matches_.insert(matches_.end(), finder.resumed().begin(), finder.resumed().end());
     }
-    first_[size] = static_cast<std::uint32_t>(matches_.size());
+    first_[data.size()] = static_cast<std::uint32_t>(matches_.size());
 }
 
 }  // namespace kavrilo

@@ -16,7 +16,8 @@ namespace kavrilo {
 class MatchLengths {
 public:
     MatchLengths(std::span<const std::uint8_t> data, std::uint32_t maxOffset, std::uint32_t maxLength)
-        : data_(data), maxLength_(maxLength), start_(maxOffset + 1, NOT_MEASURED), end_(maxOffset + 1, 0)
+        : data_(data), maxLength_(maxLength), start_(reachable(data, maxOffset), NOT_MEASURED),
+          end_(reachable(data, maxOffset), 0)
     {
     }
 
@@ -36,6 +37,13 @@ public:
 
 private:
     static constexpr std::uint32_t NOT_MEASURED = UINT32_MAX;
+
+    // Offsets 0 to the farthest one short data can have: a short stream packs without setting
+    // up the whole window.
+    static std::size_t reachable(std::span<const std::uint8_t> data, std::uint32_t maxOffset)
+    {
+        return std::min<std::size_t>(maxOffset, data.size()) + 1;
+    }
 
     std::span<const std::uint8_t> data_;
     std::uint32_t maxLength_;

@@ -46,7 +46,8 @@ FloatColour limited(const FloatColour& light)
 }  // namespace
 
 PaletteCodes seenPalette(const ScreenAverages& averages, PaletteCodes start, const LightDiffusion& how,
-                         const SeenError& seen, WorkerPool& pool, std::vector<std::uint8_t>& entries, int rounds)
+                         const SeenError& seen, float runPreference, WorkerPool& pool,
+                         std::vector<std::uint8_t>& entries, int rounds)
 {
     const std::size_t width = averages.width();
     std::vector<FloatColour> light(width * averages.lines());
@@ -61,7 +62,7 @@ PaletteCodes seenPalette(const ScreenAverages& averages, PaletteCodes start, con
     PaletteCodes codes = std::move(start);
     entries.resize(light.size());
     diffuseInLight(light, width, PaletteLookup(codes), how, entries);
-    SeenSearch search(light, averages.width(), averages.lines(), seen);
+    SeenSearch search(light, averages.width(), averages.lines(), seen, runPreference);
     for (int round = 0; round < rounds; ++round) {
         std::vector<FloatColour> colours;
         for (const int code : codes) {

@@ -31,10 +31,11 @@ namespace kavrilo {
 inline constexpr int SEEN_PALETTE_ROUNDS = 3;
 inline constexpr int SEEN_PALETTE_SWEEPS = 5;  // at most, in each rendering
 
-// The palette; entries: each pixel's entry, line by line. With rounds 1 the palette is the start,
-// and only the rendering is searched: so a palette given from outside is rendered for the eye.
+// The palette; entries: each pixel's entry, line by line. runPreference: the rendering's
+// (encode/palette/seen_search.h). With rounds 1 the palette is the start, and only the rendering
+// is searched: so a palette given from outside is rendered for the eye.
 PaletteCodes seenPalette(const ScreenAverages& averages, PaletteCodes start, const LightDiffusion& how,
-                         const SeenError& seen, WorkerPool& pool, std::vector<std::uint8_t>& entries,
-                         int rounds = SEEN_PALETTE_ROUNDS);
+                         const SeenError& seen, float runPreference, WorkerPool& pool,
+                         std::vector<std::uint8_t>& entries, int rounds = SEEN_PALETTE_ROUNDS);
 
 }  // namespace kavrilo

@@ -47,15 +47,40 @@ std::array<float, 3> opponentArray(const FloatColour& light)
 
 }  // namespace
 
-SeenSearch::SeenSearch(std::span<const FloatColour> picture, int width, int height, const SeenError& seen)
+SeenSearch::SeenSearch(std::span<const FloatColour> picture, int width, int height, const SeenError& seen,
+                       float runPreference)
     : seen_(seen), width_(width), height_(height), picture_(picture.size()), weight_(picture.size())
 {
+    double squaredWeights = 0;
     for (std::size_t i = 0; i < picture.size(); ++i) {
         picture_[i] = opponentArray(picture[i]);
         const FloatColour& light = picture[i];
         weight_[i] = static_cast<float>(SeenError::weightOf(0.2126729 * light.red + 0.7151522 * light.green +
                                                              0.0721750 * light.blue));
+        squaredWeights += double{weight_[i]} * weight_[i];
     }
+    // One price for every break, however light the pixel: the sum the search lowers stays one
+    // sum, so that each change lowers it and the sweeps end.
+    if (runPreference > 0 && !picture.empty()) {
+        breakCost_ = static_cast<float>(runPreference * squaredWeights / static_cast<double>(picture.size()));
+    }
+}
+
+int SeenSearch::swapBreaks(std::span<std::uint8_t> indices, int x, std::size_t i, int partnerX, std::size_t partner) const
+{
+    const auto breaks = [&] {
+        return breaksAround(indices, x, i, indices[i]) + breaksAround(indices, partnerX, partner, indices[partner]);
+    };
+    const int before = breaks();
+    std::swap(indices[i], indices[partner]);
+    const int after = breaks();
+    std::swap(indices[i], indices[partner]);
+    return after - before;
+}
+
+int SeenSearch::breaksAround(std::span<const std::uint8_t> indices, int x, std::size_t i, std::uint8_t index) const
+{
+    return (x > 0 && indices[i - 1] != index ? 1 : 0) + (x + 1 < width_ && indices[i + 1] != index ? 1 : 0);
 }
 
 std::size_t SeenSearch::padded(int x, int y) const
@@ -246,13 +271,34 @@ int SeenSearch::sweepTile(const Tile& tile, const Choice& choice, std::span<std:
                                                      back[2][c] * gradient_[2][at]);
                 wanted[c] = row - pull / w;
             }
-            const std::size_t chosen = choice.nearest.nearest({wanted[0], wanted[1], wanted[2]});
+            std::size_t chosen = choice.nearest.nearest({wanted[0], wanted[1], wanted[2]});
             const float current = value(indices[i]);
-            const float best = value(chosen);
+            float best = value(chosen);
             // A change must win by more than the rounding of the floats, or two colours of equal
             // cost would take turns for ever.
             const float least = 1e-6f * ww;
-            if (chosen != indices[i] && best < current - least) {
+            float breaksSaved = 0;
+            if (breakCost_ > 0) {
+                // The neighbours' colours are the ones that can save a break; the error's best
+                // pays for the breaks it keeps.
+                const auto priced = [&](std::size_t k) {
+                    return value(k) + breakCost_ * static_cast<float>(breaksAround(indices, x, i, static_cast<std::uint8_t>(k)));
+                };
+                const float currentPriced = priced(indices[i]);
+                float bestPriced = priced(chosen);
+                for (const int dx : {-1, 1}) {
+                    if (x + dx >= 0 && x + dx < width_) {
+                        const std::size_t neighbour = indices[static_cast<std::size_t>(static_cast<std::ptrdiff_t>(i) + dx)];
+                        if (priced(neighbour) < bestPriced) {
+                            bestPriced = priced(neighbour);
+                            chosen = neighbour;
+                        }
+                    }
+                }
+                best = value(chosen);
+                breaksSaved = currentPriced - current - (bestPriced - best);
+            }
+            if (chosen != indices[i] && best - breaksSaved < current - least) {
                 std::array<float, 3> step{};
                 for (std::size_t c = 0; c < 3; ++c) {
                     step[c] = w * (colours[chosen][c] - now[c]);
@@ -266,6 +312,7 @@ int SeenSearch::sweepTile(const Tile& tile, const Choice& choice, std::span<std:
             // No colour of its own is better: the exchange with a neighbour in the tile that
             // lowers the cost most, which keeps the colours' count in the area.
             float bestSwap = -least;
+            float bestSwapError = 0;
             std::size_t partner = i;
             std::array<float, 3> stepHere{};
             std::array<float, 3> stepThere{};
@@ -295,9 +342,12 @@ int SeenSearch::sweepTile(const Tile& tile, const Choice& choice, std::span<std:
                             cross += away[c] * seen_.mixed(c, cPrime)[offset] * here[cPrime];
                         }
                     }
-                    const float total = changeOf(at, here) + changeOf(padded(nx, ny), away) + 2 * cross;
+                    const float error = changeOf(at, here) + changeOf(padded(nx, ny), away) + 2 * cross;
+                    const float total =
+                        breakCost_ > 0 ? error + breakCost_ * static_cast<float>(swapBreaks(indices, x, i, nx, j)) : error;
                     if (total < bestSwap) {
                         bestSwap = total;
+                        bestSwapError = error;
                         partner = j;
                         stepHere = here;
                         stepThere = away;
@@ -306,7 +356,7 @@ int SeenSearch::sweepTile(const Tile& tile, const Choice& choice, std::span<std:
             }
             if (partner != i) {
                 std::swap(indices[i], indices[partner]);
-                change += bestSwap;
+                change += bestSwapError;
                 changed += 2;
                 moveGradient(at, stepHere);
                 const int px = static_cast<int>(partner % static_cast<std::size_t>(width_));

@@ -7,6 +7,9 @@
 //   change(k) = w^2 (o_k^T H o_k) + o_k . (2 w g - 2 w^2 H o_now) - the same for o_now,
 // o the colours in the opponent space, w the pixel's weight. Sweeps over the picture until
 // fewer than one pixel in 500 changes, at most the number given.
+// With a run preference, the cost also counts breakCost for each pixel unlike its left neighbour
+// (the pair of bytes a packer cannot copy from one before), and a pixel may also take its left or
+// right neighbour's colour: the search then lowers the sum, error and breaks together.
 // Measured on bench/quality's photos for /Q7 (S-CIELAB at 10 / 20 pixels per degree): 6.71 / 2.35
 // in 4 sweeps, 6.65 / 2.31 in 5, 6.59 / 2.29 in 8; without the exchanges 6.79 / 2.38 in 8.
 //
@@ -36,7 +39,10 @@ namespace kavrilo {
 class SeenSearch {
 public:
     // The picture, width x height lights, line by line, judged by seen, which outlives the search.
-    SeenSearch(std::span<const FloatColour> picture, int width, int height, const SeenError& seen);
+    // runPreference above 0 prices each pixel whose colour differs from its left neighbour's at
+    // runPreference times the mean squared weight of the picture's pixels.
+    SeenSearch(std::span<const FloatColour> picture, int width, int height, const SeenError& seen,
+               float runPreference = 0);
 
     // Lowers the seen error of indices (one a pixel, each below colours.size(), at most 256), the
     // light each index shows given by colours; returns the change of the seen error.
@@ -69,6 +75,10 @@ private:
     };
 
     int sweepTile(const Tile& tile, const Choice& choice, std::span<std::uint8_t> indices, double& change);
+    // How many of pixel i's two neighbours on its line (x its column) show another index than
+    // `index`; and how many more breaks the exchange of i with its partner in the tile makes.
+    int breaksAround(std::span<const std::uint8_t> indices, int x, std::size_t i, std::uint8_t index) const;
+    int swapBreaks(std::span<std::uint8_t> indices, int x, std::size_t i, int partnerX, std::size_t partner) const;
 
     const SeenError& seen_;
     int width_;
@@ -76,6 +86,7 @@ private:
     std::vector<std::array<float, 3>> picture_;  // opponent colours
     std::vector<float> weight_;
     std::array<std::vector<float>, OPPONENT_CHANNELS> gradient_;  // padded by REACH on each side
+    float breakCost_ = 0;  // of a pixel unlike its left neighbour, in the seen error's units
 };
 
 }  // namespace kavrilo

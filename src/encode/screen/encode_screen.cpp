@@ -26,18 +26,23 @@ unsigned threadsWorthUsing(const ScreenAverages& averages)
 
 namespace {
 
-ScreenPalette encodePicture(Screen screen, Dither dither, Machine machine, const ScreenAverages& averages,
-                            WorkerPool& pool, std::span<std::uint8_t> bitmap, const std::optional<ScreenPalette>& imposed)
+// The search's run preference for each step of --compressible: measured on bench/quality's
+// photos, see docs/quality.md.
+constexpr float RUN_PREFERENCE_STEP = 0.5f;
+
+ScreenPalette encodePicture(Screen screen, Dither dither, Machine machine, float runPreference,
+                            const ScreenAverages& averages, WorkerPool& pool, std::span<std::uint8_t> bitmap,
+                            const std::optional<ScreenPalette>& imposed)
 {
     switch (screen) {
     case Screen::Sc2: return encodeSc2Screen(averages, dither, machine, pool, bitmap);
     case Screen::Sc4: return encodeSc4Screen(averages, dither, pool, bitmap, imposed);
     case Screen::Sc5:
-    case Screen::Sc7: return encodeSc5Screen(averages, dither, pool, lineBytesOf(screen), bitmap, imposed);
-    case Screen::Sc6: return encodeSc6Screen(averages, dither, pool, bitmap);
+    case Screen::Sc7: return encodeSc5Screen(averages, dither, runPreference, pool, lineBytesOf(screen), bitmap, imposed);
+    case Screen::Sc6: return encodeSc6Screen(averages, dither, runPreference, pool, bitmap);
     case Screen::Sc10:
     case Screen::Sc11: return encodeSc10Screen(averages, dither, pool, bitmap, imposed);
-    case Screen::Sc8: encodeSc8SearchedScreen(averages, pool, bitmap); return {};
+    case Screen::Sc8: encodeSc8SearchedScreen(averages, runPreference, pool, bitmap); return {};
     case Screen::Sc12: break;
     }
     fail(Message::Unreachable);
@@ -46,14 +51,16 @@ ScreenPalette encodePicture(Screen screen, Dither dither, Machine machine, const
 }  // namespace
 
 std::vector<std::uint8_t> encodeScreen(Screen screen, Dither dither, const ScreenAverages& averages, unsigned threads,
-                                       Machine machine, const std::optional<ScreenPalette>& imposed)
+                                       Machine machine, const std::optional<ScreenPalette>& imposed,
+                                       std::uint8_t compressible)
 {
     WorkerPool pool(threads);
     std::vector<std::uint8_t> body(std::size_t{endAddressOf(screen, averages.lines())} + 1, 0);
     const std::optional<std::uint16_t> tableAddress = paletteTableAddress(screen);
     // The tables of SCREEN 2 and 4 lie on both sides of their palette table.
     const std::size_t picturePart = hasCharacterTables(screen) || !tableAddress ? body.size() : *tableAddress;
-    const ScreenPalette palette = encodePicture(screen, dither, machine, averages, pool, std::span(body).first(picturePart), imposed);
+    const ScreenPalette palette = encodePicture(screen, dither, machine, RUN_PREFERENCE_STEP * compressible, averages,
+                                                pool, std::span(body).first(picturePart), imposed);
     if (tableAddress) {
         const PaletteTableBytes table = packPaletteTable(palette);
         std::copy(table.begin(), table.end(), body.begin() + static_cast<std::ptrdiff_t>(*tableAddress));
@@ -61,13 +68,14 @@ std::vector<std::uint8_t> encodeScreen(Screen screen, Dither dither, const Scree
     return body;
 }
 
-ScreenPalette chosenPalette(Screen screen, Dither dither, const ScreenAverages& averages, unsigned threads)
+ScreenPalette chosenPalette(Screen screen, Dither dither, const ScreenAverages& averages, unsigned threads,
+                            std::uint8_t compressible)
 {
     WorkerPool pool(threads);
     switch (screen) {
     case Screen::Sc4: return sc4Palette(averages, dither, pool);
     case Screen::Sc5:
-    case Screen::Sc7: return sc5Palette(averages, dither, pool);
+    case Screen::Sc7: return sc5Palette(averages, dither, RUN_PREFERENCE_STEP * compressible, pool);
     case Screen::Sc10:
     case Screen::Sc11: return sc10Palette(averages, dither, pool);
     case Screen::Sc2:

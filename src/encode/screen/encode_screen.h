@@ -30,6 +30,8 @@ constexpr bool takesImposedPalette(Screen screen)
            screen == Screen::Sc11;
 }
 
+inline constexpr std::uint8_t MOST_COMPRESSIBLE = 100;
+
 // The threads worth starting for a picture: one for each 6144 pixels, up to the machine's and at
 // most 8, since SCREEN 5 scores at most 8 palettes at a time. On a smaller picture a step of the
 // work takes less time than waking a thread costs.
@@ -39,12 +41,16 @@ unsigned threadsWorthUsing(const ScreenAverages& averages);
 // SCREEN 8 only with Dither::Search (/Q7's search); SCREEN 2 in the colours of the machine given
 // (Msx1 or Msx2), which no other screen looks at.
 // An imposed palette (only for the screens that takesImposedPalette) replaces the one chosen.
+// compressible, 0 to MOST_COMPRESSIBLE: how strongly the search of /Q7 and of SCREEN 5 to 7 prefers
+// a pixel's left neighbour's colour, for a smaller packed picture; 0, the default, not at all.
 std::vector<std::uint8_t> encodeScreen(Screen screen, Dither dither, const ScreenAverages& averages, unsigned threads,
                                        Machine machine = Machine::Msx1,
-                                       const std::optional<ScreenPalette>& imposed = std::nullopt);
+                                       const std::optional<ScreenPalette>& imposed = std::nullopt,
+                                       std::uint8_t compressible = 0);
 
 // The palette that encodeScreen chooses for the picture, of a screen that takesImposedPalette: for
 // many pictures together, their averages one below another.
-ScreenPalette chosenPalette(Screen screen, Dither dither, const ScreenAverages& averages, unsigned threads);
+ScreenPalette chosenPalette(Screen screen, Dither dither, const ScreenAverages& averages, unsigned threads,
+                            std::uint8_t compressible = 0);
 
 }  // namespace kavrilo

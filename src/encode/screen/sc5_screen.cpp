@@ -75,24 +75,26 @@ ScreenPalette paletteOf(const PaletteCodes& codes)
 
 // The picture's pixels, each an entry of codes, and the palette of the given number of entries: with Dither::Search searched
 // together with the rendering unless it is given, in which case only the rendering is.
-PaletteCodes renderedPicture(const ScreenAverages& averages, Dither dither, std::size_t entries, WorkerPool& pool,
-                             const std::optional<ScreenPalette>& imposed, std::vector<std::uint8_t>& chosen)
+PaletteCodes renderedPicture(const ScreenAverages& averages, Dither dither, float runPreference, std::size_t entries,
+                             WorkerPool& pool, const std::optional<ScreenPalette>& imposed, std::vector<std::uint8_t>& chosen)
 {
     if (dither == Dither::Search) {
-        return imposed ? seenPalette(averages, codesOf(*imposed), LightDiffusion{DIFFUSED_PART, true}, seen(), pool, chosen, 1)
-                       : seenPalette(averages, diffusionsPalette(averages, Dither::Diffuse, entries, pool),
-                                     LightDiffusion{DIFFUSED_PART, true}, seen(), pool, chosen);
+        const LightDiffusion how{DIFFUSED_PART, true};
+        return imposed ? seenPalette(averages, codesOf(*imposed), how, seen(), runPreference, pool, chosen, 1)
+                       : seenPalette(averages, diffusionsPalette(averages, Dither::Diffuse, entries, pool), how, seen(),
+                                     runPreference, pool, chosen);
     }
     return diffusedPicture(averages, imposed ? codesOf(*imposed) : diffusionsPalette(averages, dither, entries, pool), dither, chosen);
 }
 
 }  // namespace
 
-ScreenPalette encodeSc5Screen(const ScreenAverages& averages, Dither dither, WorkerPool& pool, std::size_t lineBytes,
-                              std::span<std::uint8_t> bitmap, const std::optional<ScreenPalette>& imposed)
+ScreenPalette encodeSc5Screen(const ScreenAverages& averages, Dither dither, float runPreference, WorkerPool& pool,
+                              std::size_t lineBytes, std::span<std::uint8_t> bitmap,
+                              const std::optional<ScreenPalette>& imposed)
 {
     std::vector<std::uint8_t> chosen;
-    const PaletteCodes codes = renderedPicture(averages, dither, PICTURE_COLOURS, pool, imposed, chosen);
+    const PaletteCodes codes = renderedPicture(averages, dither, runPreference, PICTURE_COLOURS, pool, imposed, chosen);
     const std::size_t width = averages.width();
     for (std::size_t y = 0; y < averages.lines(); ++y) {
         const std::uint8_t* line = chosen.data() + y * width;
@@ -104,17 +106,17 @@ ScreenPalette encodeSc5Screen(const ScreenAverages& averages, Dither dither, Wor
     return imposed ? *imposed : paletteOf(codes);
 }
 
-ScreenPalette sc5Palette(const ScreenAverages& averages, Dither dither, WorkerPool& pool)
+ScreenPalette sc5Palette(const ScreenAverages& averages, Dither dither, float runPreference, WorkerPool& pool)
 {
     std::vector<std::uint8_t> chosen;
-    return paletteOf(renderedPicture(averages, dither, PICTURE_COLOURS, pool, std::nullopt, chosen));
+    return paletteOf(renderedPicture(averages, dither, runPreference, PICTURE_COLOURS, pool, std::nullopt, chosen));
 }
 
-ScreenPalette encodeSc6Screen(const ScreenAverages& averages, Dither dither, WorkerPool& pool,
+ScreenPalette encodeSc6Screen(const ScreenAverages& averages, Dither dither, float runPreference, WorkerPool& pool,
                               std::span<std::uint8_t> bitmap)
 {
     std::vector<std::uint8_t> chosen;
-    const PaletteCodes codes = renderedPicture(averages, dither, SC6_COLOURS, pool, std::nullopt, chosen);
+    const PaletteCodes codes = renderedPicture(averages, dither, runPreference, SC6_COLOURS, pool, std::nullopt, chosen);
     // Colour 0 fills the screen beside a narrower picture and shows in the border, so it is the
     // darkest entry (by luma in levels: 3 red, 6 green, 1 blue).
     std::array<std::uint8_t, SC6_COLOURS> byDarkness{0, 1, 2, 3};

@@ -41,12 +41,14 @@ namespace kavrilo {
 // lines, and return the palette. SCREEN 5 and 7 share the byte and differ in the bytes a line
 // (lineBytesOf); their palette is the one chosen for the picture, or the imposed one, colours 1 to
 // 15 of which the picture is drawn in (with Dither::Search, the rendering alone searched for the eye).
-ScreenPalette encodeSc5Screen(const ScreenAverages& averages, Dither dither, WorkerPool& pool, std::size_t lineBytes,
-                              std::span<std::uint8_t> bitmap, const std::optional<ScreenPalette>& imposed = std::nullopt);
-ScreenPalette encodeSc6Screen(const ScreenAverages& averages, Dither dither, WorkerPool& pool,
+// runPreference: the search's, encode/palette/seen_search.h (Dither::Search only).
+ScreenPalette encodeSc5Screen(const ScreenAverages& averages, Dither dither, float runPreference, WorkerPool& pool,
+                              std::size_t lineBytes, std::span<std::uint8_t> bitmap,
+                              const std::optional<ScreenPalette>& imposed = std::nullopt);
+ScreenPalette encodeSc6Screen(const ScreenAverages& averages, Dither dither, float runPreference, WorkerPool& pool,
                               std::span<std::uint8_t> bitmap);
 
 // The palette that encodeSc5Screen chooses for the picture.
-ScreenPalette sc5Palette(const ScreenAverages& averages, Dither dither, WorkerPool& pool);
+ScreenPalette sc5Palette(const ScreenAverages& averages, Dither dither, float runPreference, WorkerPool& pool);
 
 }  // namespace kavrilo

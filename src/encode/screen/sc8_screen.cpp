@@ -19,7 +19,8 @@ constexpr int SWEEPS = 4;
 
 }  // namespace
 
-void encodeSc8SearchedScreen(const ScreenAverages& averages, WorkerPool& pool, std::span<std::uint8_t> bitmap)
+void encodeSc8SearchedScreen(const ScreenAverages& averages, float runPreference, WorkerPool& pool,
+                             std::span<std::uint8_t> bitmap)
 {
     const Sc8MachinePalette& palette = sc8MachinePalette();
     const std::size_t width = averages.width();
@@ -32,7 +33,7 @@ void encodeSc8SearchedScreen(const ScreenAverages& averages, WorkerPool& pool, s
     std::vector<std::uint8_t> bytes(light.size());
     diffuseInLight(light, width, palette, LightDiffusion{1, true}, bytes);
     static const SeenError seen(NEAR_SHARE);
-    SeenSearch search(light, averages.width(), averages.lines(), seen);
+    SeenSearch search(light, averages.width(), averages.lines(), seen, runPreference);
     search.render(palette.lights(), bytes, SWEEPS, pool);
     for (std::size_t y = 0; y < averages.lines(); ++y) {
         std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(y * width), width,

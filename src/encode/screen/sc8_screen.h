@@ -14,6 +14,8 @@
 namespace kavrilo {
 
 // Writes the picture's bytes into bitmap, 256 a line, which holds zeros beyond the picture's width.
-void encodeSc8SearchedScreen(const ScreenAverages& averages, WorkerPool& pool, std::span<std::uint8_t> bitmap);
+// runPreference: the search's (encode/palette/seen_search.h).
+void encodeSc8SearchedScreen(const ScreenAverages& averages, float runPreference, WorkerPool& pool,
+                             std::span<std::uint8_t> bitmap);
 
 }  // namespace kavrilo

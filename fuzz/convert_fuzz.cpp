@@ -3,7 +3,7 @@
 // The options come from the last two bytes of the input, which stay part of the picture (a
 // picture file may carry trailing bytes): the last one chooses /Q and /M, the one before it /X
 // and /Y, each from its full range, and by its top three bits the screen as /Q has it (six
-// eighths of the inputs), --screen 5, 10, 11, 2 or 4 (one eighth; with or without diffusion, and
+// eighths of the inputs), --screen 5, 10, 11, 2, 4, 6 or 7 (one eighth; with or without diffusion, and
 // SCREEN 2 for the MSX or the MSX2, by the last byte), or /Q with --dither none (one eighth). The screens encoded whole take so much longer a
 // pixel than the others that a larger share would make most of the run theirs. When the top bit
 // of the last byte is set, the picture is the input followed by zero bytes up to 256 KiB, so that
@@ -14,7 +14,7 @@
 //   - a screen file with the BSAVE header of its screen and its body (core/screen_layout.h):
 //     7 + 256 x outLines bytes for SCREEN 8 and 12, up to the palette table for the others; bytes
 //     behind the last encoded pixel or group of every line and below the last line untouched
-//     (zero), colour 0 nowhere in the picture of SCREEN 5, 10 and 11 and black in their palette
+//     (zero), colour 0 nowhere in the picture of SCREEN 5, 7, 10 and 11 and black in their palette
 //     table; for SCREEN 2 and 4 every table in its place (core/sc2_tables.h), colours 1 to 15 in
 //     every run of the picture and zeros in every run beside and below it; and nothing on the console (an empty accumulator cell prints a notice, and no plan
 //     may leave a cell empty).
@@ -25,6 +25,7 @@
 #include "core/failure.h"
 #include "core/palette_table.h"
 #include "core/sc5_byte.h"
+#include "core/sc6_byte.h"
 #include "core/sc12_group.h"
 #include "core/sc2_tables.h"
 #include "core/screen_geometry.h"
@@ -94,7 +95,8 @@ Settings settingsFrom(std::span<const std::uint8_t> input)
         settings.aspectX = static_cast<std::uint8_t>(aspect % 9 + 1);
         settings.aspectY = static_cast<std::uint8_t>(aspect / 9 % 9 + 1);
         const bool withoutDiffusion = qualityAndMode / (3 * LAST_QUALITY) % 2 == 1;
-        constexpr Screen WHOLE_SCREENS[] = {Screen::Sc5, Screen::Sc10, Screen::Sc11, Screen::Sc2, Screen::Sc4};
+        constexpr Screen WHOLE_SCREENS[] = {Screen::Sc5, Screen::Sc10, Screen::Sc11, Screen::Sc2,
+                                            Screen::Sc4, Screen::Sc6, Screen::Sc7};
         switch (aspect >> 5) {
         case 6: settings.screen = WHOLE_SCREENS[settings.quality % std::size(WHOLE_SCREENS)]; break;
         case 7: settings.dither = Dither::None; break;
@@ -136,13 +138,24 @@ std::uint64_t consoleBytes()
     return static_cast<std::uint64_t>(status.st_size);
 }
 
-// SCREEN 5: colours 1 to 15 in the picture, colour 0 beside and below it.
-void checkSc5Body(std::span<const std::uint8_t> body, const ScalePlan& plan)
+// SCREEN 5 and 7: colours 1 to 15 in the picture, colour 0 beside and below it.
+void checkSc5Body(std::span<const std::uint8_t> body, const ScalePlan& plan, Screen screen)
 {
     for (std::size_t y = 0; y < SCREEN_LINES; ++y) {
-        for (std::size_t x = 0; x < LINE_BYTES; ++x) {
-            const std::uint8_t colour = sc5PixelColour(body[y * SC5_LINE_BYTES + x / 2], x % 2);
+        for (std::size_t x = 0; x < lineWidthOf(screen); ++x) {
+            const std::uint8_t colour = sc5PixelColour(body[y * lineBytesOf(screen) + x / 2], x % 2);
             require((colour != 0) == (x < plan.outWidth && y < plan.outLines), "colour 0 in the picture, or a pixel beside it");
+        }
+    }
+}
+
+// SCREEN 6 draws with colour 0 too (its darkest of four): colour 0 beside and below the picture.
+void checkSc6Body(std::span<const std::uint8_t> body, const ScalePlan& plan)
+{
+    for (std::size_t y = 0; y < SCREEN_LINES; ++y) {
+        for (std::size_t x = 0; x < WIDE_LINE_PIXELS; ++x) {
+            const std::uint8_t colour = sc6PixelColour(body[y * SC6_LINE_BYTES + x / SC6_PIXELS_PER_BYTE], x % SC6_PIXELS_PER_BYTE);
+            require(colour == 0 || (x < plan.outWidth && y < plan.outLines), "a pixel beside or below the picture was drawn");
         }
     }
 }
@@ -208,7 +221,7 @@ void checkScreenFile(const std::vector<std::uint8_t>& file, const PreparedPictur
 {
     const ScalePlan& plan = picture.plan();
     require(plan.outLines >= 1 && plan.outLines <= SCREEN_LINES, "outLines out of range");
-    require(plan.outWidth >= 1 && plan.outWidth <= LINE_BYTES, "outWidth out of range");
+    require(plan.outWidth >= 1 && plan.outWidth <= lineWidthOf(screen), "outWidth out of range");
     const std::uint16_t end = endAddressOf(screen, plan.outLines);
     require(file.size() == BSAVE_HEADER_BYTES + std::size_t{end} + 1, "wrong file length");
 
@@ -227,12 +240,14 @@ void checkScreenFile(const std::vector<std::uint8_t>& file, const PreparedPictur
             require(body[address] == 0, "a byte between the picture and the palette table was written");
         }
         const std::span<const std::uint8_t> entries = body.subspan(*table, PALETTE_TABLE_BYTES);
-        require(entries[0] == 0 && entries[1] == 0, "colour 0 is not black");
+        require(screen == Screen::Sc6 || (entries[0] == 0 && entries[1] == 0), "colour 0 is not black");
         for (std::size_t i = 0; i < entries.size(); ++i) {
             require((entries[i] & (i % 2 == 0 ? 0x88 : 0xF8)) == 0, "a bit of the palette table that holds no level was set");
         }
-        if (screen == Screen::Sc5) {
-            checkSc5Body(body, plan);
+        if (screen == Screen::Sc5 || screen == Screen::Sc7) {
+            checkSc5Body(body, plan, screen);
+        } else if (screen == Screen::Sc6) {
+            checkSc6Body(body, plan);
         } else {
             checkSc10Body(body, plan);
         }

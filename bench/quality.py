@@ -13,7 +13,9 @@ file is decoded by kavrilo-view and compared with its picture. With -l 192 the p
 256 x 192, for SCREEN 2 and 4, and two more photos (retina, Hubble's deep field) join, both
 darker than the others; "2m" is SCREEN 2 made for (--machine msx2) and shown on an MSX2. With
 -w 512 the pictures are 512 x 212, the screen's proportions in pixels half as wide, for SCREEN 6
-and 7; a screen of 256 pixels a line is then shown with every pixel twice across.
+and 7; a screen of 256 pixels a line is then shown with every pixel twice across. With
+-p held-out the pictures are the held-out set of held_out.py instead (256 x 212 only): ten
+pictures from other Debian packages that no setting was tuned on, their mean over all first.
 
 - PSNR over the red, green and blue samples;
 - the mean CIEDE2000 colour difference (CIELAB from sRGB, D65);
@@ -35,6 +37,8 @@ import tempfile
 import numpy as np
 from scipy import ndimage
 from skimage import color, data, io, metrics, transform
+
+import held_out
 
 WIDTH = 256
 HEIGHT = 212
@@ -271,8 +275,15 @@ def measure(reference, shown):
     }
 
 
-def make_pictures(folder):
-    """Writes the 256 x HEIGHT pictures as PNG into folder once; returns {name: (kind, path)}."""
+def save_png(path, picture):
+    io.imsave(path, picture, check_contrast=False)
+
+
+def make_pictures(folder, picture_set="quality"):
+    """Writes the 256 x HEIGHT pictures of the set as PNG into folder once; returns
+    {name: (kind, path)}."""
+    if picture_set == "held-out":
+        return held_out.make_held_out(folder, screen_sized, save_png)
     os.makedirs(folder, exist_ok=True)
     pictures = {}
     kinds = [("photo", PHOTOS if HEIGHT == 212 else PHOTOS_192), ("synthetic", SYNTHETIC)]
@@ -283,7 +294,7 @@ def make_pictures(folder):
             path = os.path.join(folder, name.replace(" ", "-") + ".png")
             if not os.path.exists(path):
                 picture = make()
-                io.imsave(path, screen_sized(picture) if kind == "photo" else picture, check_contrast=False)
+                save_png(path, screen_sized(picture) if kind == "photo" else picture)
             pictures[name] = (kind, path)
     return pictures
 
@@ -407,12 +418,17 @@ def row(label, mode, figures):
     return text + (" %.0f |" % figures["packed"] if "packed" in figures else "")
 
 
-def table(measured, pictures, notes, compression):
+def table(measured, pictures, notes, compression, mean_of_all=False):
     """measured: [(label, mode, {picture: figures})] in the order of the qualities."""
     photos = [name for name, (kind, _) in pictures.items() if kind == "photo"]
     synthetic = [name for name, (kind, _) in pictures.items() if kind == "synthetic"]
     more = [name for name, (kind, _) in pictures.items() if kind == "more"]
-    lines = ["Mean over the %d photos (%s):" % (len(photos), ", ".join(photos)), "", header("quality", compression)]
+    lines = []
+    if mean_of_all:
+        lines += ["Mean over all %d pictures:" % len(pictures), "", header("quality", compression)]
+        lines += [row(label, mode, mean_of(results, list(pictures))) for label, mode, results in measured]
+        lines += [""]
+    lines += ["Mean over the %d photos (%s):" % (len(photos), ", ".join(photos)), "", header("quality", compression)]
     lines += [row(label, mode, mean_of(results, photos)) for label, mode, results in measured]
     if more:
         lines += ["", "Mean over the %d other pictures (%s):" % (len(more), ", ".join(more)), "", header("quality", compression)]
@@ -441,6 +457,8 @@ def main():
                         help="the pictures' lines: 212, or 192 for SCREEN 2 and 4")
     parser.add_argument("-w", dest="width", type=int, default=256, choices=(256, 512),
                         help="the pictures' width: 256, or 512 for SCREEN 6 and 7")
+    parser.add_argument("-p", dest="picture_set", default="quality", choices=("quality", "held-out"),
+                        help="the pictures: the quality set (default) or the held-out set")
     parser.add_argument("-d", dest="data", required=True, help="folder for the pictures")
     parser.add_argument("-o", dest="output", help="also write the table to this file")
     parser.add_argument("-c", dest="compression", choices=("zx0", "zx0-classic", "pletter"),
@@ -450,7 +468,11 @@ def main():
     HEIGHT = arguments.lines
     WIDTH = arguments.width
 
-    pictures = make_pictures(arguments.data + ("" if HEIGHT == 212 else "-192") + ("" if WIDTH == 256 else "-512"))
+    held = arguments.picture_set == "held-out"
+    if held and (HEIGHT, WIDTH) != (212, 256):
+        sys.exit("the held-out set is 256 x 212 only")
+    pictures = make_pictures(arguments.data + ("" if HEIGHT == 212 else "-192") + ("" if WIDTH == 256 else "-512")
+                             + ("-held-out" if held else ""), arguments.picture_set)
     measured = []
     refused = []
     with tempfile.TemporaryDirectory() as work:
@@ -475,7 +497,7 @@ def main():
              "SCREEN 2 is shown with the TMS9918's colours, and made for and shown on an MSX2 with --machine msx2."]
     if refused:
         notes.append("Refused by this converter, left out: %s." % ", ".join(refused))
-    text = table(measured, pictures, notes, arguments.compression)
+    text = table(measured, pictures, notes, arguments.compression, mean_of_all=held)
     sys.stdout.write(text)
     if arguments.output:
         with open(arguments.output, "w") as output:

@@ -121,8 +121,11 @@ void Conversion::encodeWholeScreen(PictureReader& rows, std::vector<std::uint8_t
 {
     const ScreenAverages averages = readAverages(rows);
     const unsigned threads = encodingThreads_ != 0 ? encodingThreads_ : threadsWorthUsing(averages);
-    const std::vector<std::uint8_t> body = encodeScreen(settings_.screenWritten(), settings_.dither, averages, threads,
-                                                        settings_.machine, settings_.imposedPalette);
+    const std::vector<std::uint8_t> body =
+        settings_.interlaced
+            ? encodeWovenScreen(settings_.screenWritten(), settings_.dither, averages, threads, settings_.imposedPalette)
+            : encodeScreen(settings_.screenWritten(), settings_.dither, averages, threads, settings_.machine,
+                           settings_.imposedPalette);
     file.insert(file.end(), body.begin(), body.end());
 }
 

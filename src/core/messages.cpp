@@ -57,6 +57,10 @@ std::string_view messageText(Message message)
     case Message::PaletteOutInBatch: return "--palette-out in a batch is taken only with --shared-palette or --palette.";
     case Message::OutDirNotDirectory: return "is not a directory.";
     case Message::BatchSameOutput: return "would be written for two pictures.";
+    case Message::BadLines: return "--lines is 212 or 424.";
+    case Message::LinesNotForScreen: return "--lines 424 is taken only by SCREEN 5, 6, 7 and 8.";
+    case Message::InterlacedOnlyBsave: return "--lines 424 writes BSAVE files only.";
+    case Message::InterlacedToStream: return "--lines 424 writes two files, which a stream cannot take.";
     case Message::UnexpectedError: return "Unexpected error";
     case Message::Unreachable: return "???";
     case Message::ViewNoInputFile: return "no input file named (try 'kavrilo-view --help')";
@@ -116,6 +120,7 @@ std::string converterLine(const Failure& failure)
         return "Bad compression '" + failure.subject() + "': " + std::string(messageText(failure.message()));
     case Message::BadAsmSyntax: return "Bad syntax '" + failure.subject() + "': " + std::string(messageText(failure.message()));
     case Message::BadPart: return "Bad part '" + failure.subject() + "': " + std::string(messageText(failure.message()));
+    case Message::BadLines: return "Bad lines '" + failure.subject() + "': " + std::string(messageText(failure.message()));
     case Message::PartNotOfScreen:
         return "--part " + failure.subject() + " " + std::string(messageText(failure.message())) + " SCREEN " +
                failure.detail() + ".";

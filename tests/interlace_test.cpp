@@ -4,6 +4,8 @@
 #include "core/interlace.h"
 #include "io/file_name.h"
 #include "view/view_options.h"
+#include "support/bmp_builder.h"
+#include "support/program_run.h"
 #include "view/woven_pages.h"
 
 #include <gtest/gtest.h>
@@ -133,6 +135,43 @@ TEST(WovenPages, TakeTheLinesInTurnPage0FirstInPage0sPalette)
     EXPECT_EQ(woven.at(0, 0), (Colour{255, 0, 0}));
     EXPECT_EQ(woven.at(255, 1), (Colour{0, 255, 0}));
     EXPECT_EQ(woven.at(9, 2), (Colour{255, 0, 0}));
+}
+
+// A picture whose even lines are red and odd ones blue, one to one at 424 lines: page 0 must be
+// all red and page 1 all blue, through the line encoders (SCREEN 8) and a screen encoded whole
+// (SCREEN 5, whose page 0 colour must be the red of its palette).
+TEST(PageFiles, OfTheConverterHoldTheFieldsOfThePicture)
+{
+    TemporaryDirectory directory;
+    directory.write("PIC.BMP", BmpBuilder(4, INTERLACED_LINES, 24)
+                                   .fill([](std::uint32_t, std::uint32_t y) {
+                                       return y % 2 == 0 ? Colour{255, 0, 0} : Colour{0, 0, 255};
+                                   })
+                                   .bytes());
+    for (const char* screen : {"8", "5"}) {
+        const ProgramResult result = runProgram(
+            KAVRILO_EXECUTABLE, {"--screen", screen, "--dither", "none", "--lines", "424", "PIC.BMP"},
+            {.workingDirectory = directory.path()});
+        ASSERT_EQ(result.status, 0) << result.output;
+        const std::string name = std::string("PIC.S") + screen;
+        const Bytes pages[] = {directory.read(name + "0"), directory.read(name + "1")};
+        const std::size_t lineBytes = screen[0] == '8' ? 256 : 128;
+        const std::uint8_t colours[] = {pages[0][BSAVE_HEADER_BYTES], pages[1][BSAVE_HEADER_BYTES]};
+        if (screen[0] == '8') {
+            EXPECT_EQ(colours[0], 0x1C);  // GGGRRRBB: red
+            EXPECT_EQ(colours[1], 0x03);  // blue
+        } else {
+            const std::size_t red = colours[0] >> 4;
+            EXPECT_EQ(pages[0][BSAVE_HEADER_BYTES + 0x7680 + 2 * red], 0x70);
+            EXPECT_NE(colours[0], colours[1]);
+        }
+        for (std::size_t page = 0; page < INTERLACED_PAGES; ++page) {
+            for (std::size_t line = 0; line < SCREEN_LINES; ++line) {
+                ASSERT_EQ(pages[page][BSAVE_HEADER_BYTES + line * lineBytes], colours[page])
+                    << name << page << " line " << line;
+            }
+        }
+    }
 }
 
 }  // namespace

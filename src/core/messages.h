@@ -59,7 +59,7 @@ enum class Message {
     OutDirNotDirectory,
     BatchSameOutput,
     // 424 lines interlaced.
-    BadLines,              // the value is its subject
+    BadLines,  // the value is its subject
     LinesNotForScreen,
     InterlacedOnlyBsave,
     InterlacedToStream,

@@ -3,6 +3,8 @@
 #include "core/bsave_header.h"
 #include "core/interlace.h"
 #include "io/file_name.h"
+#include "view/run_view.h"
+#include "view/scale_picture.h"
 #include "view/view_options.h"
 #include "support/bmp_builder.h"
 #include "support/program_run.h"
@@ -171,6 +173,21 @@ TEST(PageFiles, OfTheConverterHoldTheFieldsOfThePicture)
                     << name << page << " line " << line;
             }
         }
+    }
+}
+
+TEST(WovenPages, KeepTheProportionsOfTheGlassWithAspect)
+{
+    // 424 lines of half the height: as wide with --aspect as 212 lines of a 256- or 512-pixel mode
+    // would be shown at half the height, whichever the screen.
+    for (const Screen screen : {Screen::Sc8, Screen::Sc7}) {
+        const auto pages = pageFiles(screen, 4, wovenBody(screen, 4));
+        ViewOptions options = viewOptions({screen == Screen::Sc8 ? "a.S80" : "a.S70"});
+        options.aspect = true;
+        const RgbPicture shown = shownPages(pages[0], pages[1], options);
+        EXPECT_EQ(shown.width, scaledWidth(WIDE_LINE_PIXELS, 1, true)) << screenNumeral(screen);
+        // A page with a palette table shows all 212 lines, those below the picture blank.
+        EXPECT_EQ(shown.height, screen == Screen::Sc8 ? 4U : 424U) << screenNumeral(screen);
     }
 }
 

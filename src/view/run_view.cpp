@@ -1,6 +1,7 @@
 #include "view/run_view.h"
 
 #include "core/failure.h"
+#include "core/screen_geometry.h"
 #include "io/byte_source.h"
 #include "view/png_file.h"
 #include "view/scale_picture.h"
@@ -27,7 +28,12 @@ RgbPicture shownPages(std::span<const std::uint8_t> firstFile, std::span<const s
     const std::array<std::string, 2>& names = *options.pageNames;
     const RgbPicture woven = wovenPages(readScreenBitmap(firstFile, names[0], mode),
                                         readScreenBitmap(secondFile, names[1], mode), mode, machineOf(options, mode));
-    return scalePicture(woven, options.scale, options.aspect);
+    if (!options.aspect || woven.width == WIDE_LINE_PIXELS) {
+        return scalePicture(woven, options.scale, options.aspect, true);
+    }
+    // Lines half as tall as a 256-pixel mode's: its pixels are shown twice across first, as wide
+    // as the 512-pixel modes', whose pixels are of the same shape then.
+    return scalePicture(twiceAcross(woven), options.scale, options.aspect, true);
 }
 
 namespace {

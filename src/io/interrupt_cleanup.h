@@ -1,7 +1,6 @@
-// Removal of the named temporary output files (and of a pair's names while the pair is being named)
-// when the run is stopped by SIGINT, SIGTERM, SIGHUP,
-// SIGPIPE or SIGXCPU, and SIGXFSZ ignored, so that exceeding the file-size limit is a failed
-// write rather than the end of the run. A signal handler can only reach program-wide state, so
+// Removal of the named temporary output files, and of a pair's names while the pair gets them,
+// when the run is stopped by SIGINT, SIGTERM, SIGHUP, SIGPIPE or SIGXCPU, and SIGXFSZ ignored, so
+// that exceeding the file-size limit is a failed write rather than the end of the run. A signal handler can only reach program-wide state, so
 // the pending names live here, up to PENDING_NAMES at once.
 #pragma once
 

@@ -19,6 +19,9 @@
 //   for appending or after other text, keeps what it holds.
 // - Everything is reached relative to the open directory, so a name close to the system's path
 //   limit works as well as any other.
+// - Two files that belong together (the pages of an interlaced picture) are both written whole
+//   before either gets its name, and get their names one after the other while a stop would
+//   remove both (commitBoth): the run leaves both or neither.
 #pragma once
 
 #include <array>

@@ -410,6 +410,30 @@ TEST(DataOptions, ThatDisagreeEndTheRunWithOneLine)
     }
 }
 
+TEST(Lines, Of424WriteTwoPagesOfTheScreensThatHaveThem)
+{
+    for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
+             {"--screen", "5", "--lines", "424", "p.png"}, {"--lines=424", "--screen", "7", "p.png"},
+             {"/Q7", "--lines", "424", "p.png"}, {"--screen", "8", "--lines", "212", "p.png"}}) {
+        const Outcome outcome = parse(words);
+        EXPECT_EQ(outcome.exitStatus, 0) << outcome.exitText;
+        EXPECT_EQ(outcome.settings.interlaced, words[3] != "212");
+    }
+    const std::pair<std::vector<std::string>, std::string> refused[] = {
+        {{"--lines", "400", "p"}, "Bad lines '400': --lines is 212 or 424."},
+        {{"--lines", "p"}, "Bad lines 'p': --lines is 212 or 424."},
+        {{"--lines", "424", "--screen", "12", "p"}, "--lines 424 is taken only by SCREEN 5, 6, 7 and 8."},
+        {{"--lines", "424", "/Q8", "p"}, "--lines 424 is taken only by SCREEN 5, 6, 7 and 8."},
+        {{"--lines", "424", "--screen", "2", "p"}, "--lines 424 is taken only by SCREEN 5, 6, 7 and 8."},
+        {{"--lines", "424", "--screen", "5", "--output", "raw", "p"}, "--lines 424 writes BSAVE files only."},
+    };
+    for (const auto& [words, message] : refused) {
+        const Outcome outcome = parse(words);
+        EXPECT_EQ(outcome.exitText, message);
+        EXPECT_EQ(outcome.exitStatus, 1) << message;
+    }
+}
+
 TEST(FileNames, TheExtensionOfAnyLengthIsReplacedOrOneIsAdded)
 {
     const std::pair<std::string, std::string> cases[] = {

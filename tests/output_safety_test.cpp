@@ -193,6 +193,32 @@ TEST(OnlyAScreenFile, IsReplacedByTheConverter)
     }
 }
 
+TEST(OnlyScreenFiles, AreReplacedByAnInterlacedPairAndThePairComesWholeOrNotAtAll)
+{
+    // Another's file in the place of either page: neither page is written.
+    for (const char* refusedPage : {"PIC.S50", "PIC.S51"}) {
+        TemporaryDirectory directory;
+        directory.write("PIC.BMP", bmpPicture());
+        directory.write(refusedPage, pngPicture(4, 4));
+        const Snapshot before = snapshot(directory);
+        const ProgramResult result = run(KAVRILO_EXECUTABLE, directory, {"--screen", "5", "--lines", "424", "PIC.BMP"});
+        EXPECT_EQ(result.status, 1) << refusedPage;
+        EXPECT_EQ(result.output, "Output file exists and is not a screen file.\n") << refusedPage;
+        EXPECT_EQ(snapshot(directory), before) << refusedPage;
+    }
+    // Earlier pages of ours are replaced, both.
+    TemporaryDirectory directory;
+    directory.write("PIC.BMP", bmpPicture());
+    directory.write("OUT.S70", earlierScreenFile());
+    directory.write("OUT.S71", earlierScreenFile());
+    const ProgramResult result =
+        run(KAVRILO_EXECUTABLE, directory, {"--screen", "7", "--lines", "424", "PIC.BMP", "OUT.SC7"});
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_EQ(directory.entries(), (std::vector<std::string>{"OUT.S70", "OUT.S71", "PIC.BMP"}));
+    EXPECT_NE(directory.read("OUT.S70"), earlierScreenFile());
+    EXPECT_NE(directory.read("OUT.S71"), earlierScreenFile());
+}
+
 // The preview that kavrilo-view writes of the screen file of bmpPicture.
 Bytes previewOfBmpPicture()
 {

@@ -252,4 +252,66 @@ TEST(SafeOutputFile, AStoppedRunRemovesItsTemporaryFile)
     }
 }
 
+// A pair of outputs: both files or neither.
+TEST_P(SafeOutputFileWith, APairAppearsTogether)
+{
+    TemporaryDirectory directory;
+    const auto first = create(directory.path() / "OUT.S50");
+    const auto second = create(directory.path() / "OUT.S51");
+    ASSERT_TRUE(first && second);
+    ASSERT_TRUE(SafeOutputFile::commitBoth(*first, CONTENT, *second, Bytes{4, 5}));
+    EXPECT_EQ(directory.entries(), (std::vector<std::string>{"OUT.S50", "OUT.S51"}));
+    EXPECT_EQ(directory.read("OUT.S50"), CONTENT);
+    EXPECT_EQ(directory.read("OUT.S51"), (Bytes{4, 5}));
+}
+
+TEST_P(SafeOutputFileWith, APairWhoseSecondCannotBeNamedLeavesNeither)
+{
+    for (const bool firstReplaces : {false, true}) {
+        TemporaryDirectory directory;
+        if (firstReplaces) {
+            directory.write("OUT.S50", Bytes{9});
+        }
+        const auto first = create(directory.path() / "OUT.S50");
+        const auto second = create(directory.path() / "OUT.S51");
+        ASSERT_TRUE(first && second);
+        // A directory where the second is to be named: neither linking nor renaming can take it.
+        std::filesystem::create_directory(directory.path() / "OUT.S51");
+        EXPECT_FALSE(SafeOutputFile::commitBoth(*first, CONTENT, *second, CONTENT));
+        EXPECT_EQ(directory.entries(), std::vector<std::string>{"OUT.S51"}) << firstReplaces;
+    }
+}
+
+TEST_P(SafeOutputFileWith, APairOfTwoNamesOfOneFileIsRefused)
+{
+    TemporaryDirectory directory;
+    directory.write("OUT.S50", Bytes{9});
+    std::filesystem::create_symlink("OUT.S50", directory.path() / "OUT.S51");
+    const auto first = create(directory.path() / "OUT.S50");
+    const auto second = create(directory.path() / "OUT.S51");
+    ASSERT_TRUE(first && second);
+    EXPECT_FALSE(SafeOutputFile::commitBoth(*first, CONTENT, *second, CONTENT));
+    EXPECT_EQ(directory.read("OUT.S50"), Bytes{9});
+    EXPECT_EQ(directory.entries(), (std::vector<std::string>{"OUT.S50", "OUT.S51"}));
+}
+
+TEST(SafeOutputFile, AStoppedRunRemovesTheTemporaryFilesOfAPair)
+{
+    TemporaryDirectory directory;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const auto first = SafeOutputFile::create((directory.path() / "OUT.S50").string(), Temporary::Named);
+        const auto second = SafeOutputFile::create((directory.path() / "OUT.S51").string(), Temporary::Named);
+        if (!first || !second || directory.entries().size() != 2) {
+            ::_exit(1);
+        }
+        ::raise(SIGINT);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
+    EXPECT_TRUE(directory.entries().empty());
+}
+
 }  // namespace

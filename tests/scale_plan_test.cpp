@@ -57,6 +57,12 @@ Fitting wide(std::uint8_t mode, std::uint8_t aspectX = 5, std::uint8_t aspectY =
     return Fitting{mode, aspectX, aspectY, SCREEN_LINES, WIDE_LINE_PIXELS};
 }
 
+// 424 lines interlaced: lines half as tall, 256 or 512 pixels a line.
+Fitting interlaced(std::uint8_t mode, std::uint16_t width = LINE_BYTES)
+{
+    return Fitting{mode, 5, 4, 2 * SCREEN_LINES, width, 2};
+}
+
 TEST(RatioStepper, WorkedExamples)
 {
     std::uint32_t ticks = 0;
@@ -137,6 +143,11 @@ TEST(ScalePlan, PlansOfEveryMode)
         {wide(3), picture(640, 480), {2400, 1696, 480, 212, 640, 453, 212, 1920}},
         {wide(3), picture(640, 401), {640, 512, 2560, 1280, 640, 512, 201, 1920}},
         {wide(3, 1, 9), picture(1, 16383, 8), {16383, 3816, 16383, 212, 1, 1, 212, 4}},
+        // 424 lines: twice the lines over the same glass, as wide as 212 lines make the picture.
+        {interlaced(2), picture(320, 200), {320, 256, 200, 424, 320, 256, 424, 960}},
+        {interlaced(3), picture(640, 480), {4800, 1696, 480, 424, 640, 227, 424, 1920}},
+        {interlaced(3), picture(640, 401), {640, 256, 2560, 2560, 640, 256, 401, 1920}},
+        {interlaced(3, WIDE_LINE_PIXELS), picture(640, 480), {4800, 3392, 480, 424, 640, 453, 424, 1920}},
     };
     for (const Case& test : cases) {
         const ScalePlan plan = planScaling(test.settings, test.image);

@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include "core/failure.h"
+#include "core/interlace.h"
 #include "core/qualities.h"
 #include "encode/screen/encode_screen.h"
 #include "export/screen_parts.h"
@@ -190,6 +191,37 @@ void applyLongOption(Settings& settings, OptionsGiven& given, std::string_view a
         return;
     }
     fail(Message::BadDither, value);
+}
+
+// --lines 212 or 424, with its value as the other long options take it; false for any other option.
+template <typename TakeValue>
+bool applyLinesOption(Settings& settings, std::string_view argument, const TakeValue& takeValue)
+{
+    constexpr std::string_view NAME = "--lines";
+    const auto equals = argument.find('=');
+    if (argument.substr(0, equals) != NAME) {
+        return false;
+    }
+    const std::string_view value = equals == std::string_view::npos ? takeValue(NAME) : argument.substr(equals + 1);
+    if (value != "212" && value != "424") {
+        fail(Message::BadLines, value);
+    }
+    settings.interlaced = value == "424";
+    return true;
+}
+
+// 424 lines made to agree with the screen and the output form, once both are known.
+void reconcileLines(const Settings& settings)
+{
+    if (!settings.interlaced) {
+        return;
+    }
+    if (!interlaces(settings.screenWritten())) {
+        fail(Message::LinesNotForScreen);
+    }
+    if (settings.output != OutputForm::Bsave) {
+        fail(Message::InterlacedOnlyBsave);
+    }
 }
 
 // The options of many pictures and palettes: --batch and --shared-palette alone, --out-dir,
@@ -401,7 +433,7 @@ Command parseCommandLine(int argc, const char* const* argv)
                 }
                 return std::string_view(argv[++index]);
             };
-            if (!applyBatchOption(settings, argument, takeValue)) {
+            if (!applyBatchOption(settings, argument, takeValue) && !applyLinesOption(settings, argument, takeValue)) {
                 applyLongOption(settings, given, argument, takeValue);
             }
         } else if (optionsEnded || !argument.starts_with('/') || isAbsoluteFileName(argument)) {
@@ -413,6 +445,7 @@ Command parseCommandLine(int argc, const char* const* argv)
     reconcileScreen(settings, qualityGiven, given.machine);
     reconcileDataOptions(settings, given);
     reconcilePalettes(settings);
+    reconcileLines(settings);
     // The search is for the eye's picture of /Q7 and SCREEN 5, and their default; every other
     // setting diffuses.
     const bool searches = searchesForTheEye(settings.screenWritten(), settings.quality);

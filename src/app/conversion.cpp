@@ -121,8 +121,12 @@ void Conversion::encodeWholeScreen(PictureReader& rows, std::vector<std::uint8_t
 {
     const ScreenAverages averages = readAverages(rows);
     const unsigned threads = encodingThreads_ != 0 ? encodingThreads_ : threadsWorthUsing(averages);
-    const std::vector<std::uint8_t> body = encodeScreen(settings_.screenWritten(), settings_.dither, averages, threads,
-                                                        settings_.machine, settings_.imposedPalette, settings_.compressible);
+    const std::vector<std::uint8_t> body =
+        settings_.interlaced
+            ? encodeWovenScreen(settings_.screenWritten(), settings_.dither, averages, threads, settings_.imposedPalette,
+                                settings_.compressible)
+            : encodeScreen(settings_.screenWritten(), settings_.dither, averages, threads, settings_.machine,
+                           settings_.imposedPalette, settings_.compressible);
     file.insert(file.end(), body.begin(), body.end());
 }
 

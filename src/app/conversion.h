@@ -39,7 +39,8 @@ public:
     Conversion(const Settings& settings, const Picture& picture, const ScalePlan& plan, std::FILE* progress = stdout,
                unsigned readingThreads = 0, unsigned encodingThreads = 0);
 
-    // Appends the body to file: the outLines lines, or for a screen encoded whole its whole body;
+    // Appends the body to file: the outLines lines, or for a screen encoded whole its whole body
+    // (for 424 lines interlaced, the woven body of core/interlace.h);
     // with showProgress 1 prints a progress line after each line read, which overwrites the one
     // before. A failure of the reader or of an encoder goes on from here; what the file holds
     // then is of no use, and no screen file is written.

@@ -9,6 +9,7 @@
 #include "core/bsave_header.h"
 #include "core/failure.h"
 #include "core/screen_layout.h"
+#include "io/file_name.h"
 #include "io/interrupt_cleanup.h"
 #include "io/safe_output_file.h"
 
@@ -19,10 +20,24 @@ namespace kavrilo {
 
 namespace {
 
-// Made only now that the whole screen file is in memory, so the output exists for the moment of
-// its writing alone. One at a time: a named temporary file is removed on an interrupt by the one
-// name that the handler can reach (io/interrupt_cleanup.h), and a batch writes from many threads.
-void writeOutputFile(const Settings& settings, const OutputBytes& file)
+std::unique_ptr<SafeOutputFile> openRefusingOthers(const Settings& settings, const std::string& name,
+                                                   const OutputBytes& file)
+{
+    std::unique_ptr<SafeOutputFile> output = SafeOutputFile::create(name);
+    if (!output) {
+        fail(Message::FileWriteError);
+    }
+    if (const std::optional<Message> refusal = refusalToReplace(settings, file, *output)) {
+        fail(*refusal);
+    }
+    return output;
+}
+
+// The outputs are made only once the whole screen file is in memory, so they exist for the moment
+// of their writing alone. One at a time: the interrupt handler holds few names
+// (io/interrupt_cleanup.h), and a batch writes from many threads.
+template <typename Write>
+void writeAlone(const Write& write)
 {
     static std::mutex oneAtATime;
     const std::lock_guard<std::mutex> lock(oneAtATime);
@@ -30,16 +45,32 @@ void writeOutputFile(const Settings& settings, const OutputBytes& file)
     // the run while nothing is written yet, and cannot fail it once the file is there.
     std::fflush(stdout);
     ignoreClosedConsole();
-    const std::unique_ptr<SafeOutputFile> output = SafeOutputFile::create(settings.outputName);
-    if (!output) {
-        fail(Message::FileWriteError);
-    }
-    if (const std::optional<Message> refusal = refusalToReplace(settings, file, *output)) {
-        fail(*refusal);
-    }
-    if (!output->commit(file.bytes)) {
-        fail(Message::FileWriteError);
-    }
+    write();
+}
+
+void writeOutputFile(const Settings& settings, const OutputBytes& file)
+{
+    writeAlone([&] {
+        const std::unique_ptr<SafeOutputFile> output = openRefusingOthers(settings, settings.outputName, file);
+        if (!output->commit(file.bytes)) {
+            fail(Message::FileWriteError);
+        }
+    });
+}
+
+// Both pages or neither: each is tested and made before either is written.
+void writePageFiles(const Settings& settings, const std::array<std::vector<std::uint8_t>, INTERLACED_PAGES>& pages)
+{
+    writeAlone([&] {
+        const std::array<std::string, INTERLACED_PAGES> names = pageFileNames(settings);
+        const OutputBytes first{pages[0], pages[0].size()};
+        const OutputBytes second{pages[1], pages[1].size()};
+        const std::unique_ptr<SafeOutputFile> firstOutput = openRefusingOthers(settings, names[0], first);
+        const std::unique_ptr<SafeOutputFile> secondOutput = openRefusingOthers(settings, names[1], second);
+        if (!SafeOutputFile::commitBoth(*firstOutput, first.bytes, *secondOutput, second.bytes)) {
+            fail(Message::FileWriteError);
+        }
+    });
 }
 
 std::unique_ptr<FileSource> openInput(const Settings& settings)
@@ -80,7 +111,43 @@ int runCommand(const Command& command)
     return EXIT_STATUS_FAILURE;
 }
 
+// As convertFile, for the two page files; the palette written is page 0's, which both carry.
+void convertInterlacedFile(const Settings& settings, PreparedPicture& picture, unsigned threads)
+{
+    for (const std::string& name : pageFileNames(settings)) {
+        if (SafeOutputFile::writesAsAStream(name)) {
+            fail(Message::InterlacedToStream);
+        }
+    }
+    const auto pages = convertInterlacedPicture(settings, picture, stdout, threads);
+    const std::unique_ptr<SafeOutputFile> paletteOutput =
+        settings.paletteOut.empty() ? nullptr : openPaletteOutput(settings.paletteOut);
+    writePageFiles(settings, pages);
+    if (paletteOutput) {
+        MemorySource written(pages[0]);
+        commitPalette(*paletteOutput, *screenFilePalette(written));
+    }
+}
+
 }  // namespace
+
+std::array<std::string, INTERLACED_PAGES> pageFileNames(const Settings& settings)
+{
+    const Screen screen = settings.screenWritten();
+    return {withExtension(settings.outputName, pageFileExtension(screen, 0)),
+            withExtension(settings.outputName, pageFileExtension(screen, 1))};
+}
+
+std::array<std::vector<std::uint8_t>, INTERLACED_PAGES> convertInterlacedPicture(const Settings& settings,
+                                                                                 PreparedPicture& picture,
+                                                                                 std::FILE* progress, unsigned threads)
+{
+    const ScalePlan& plan = picture.plan();
+    std::vector<std::uint8_t> woven;
+    woven.reserve(wovenBodyBytes(settings.screenWritten(), plan.outLines));
+    Conversion(settings, picture.picture(), plan, progress, threads, threads).convertLines(picture.reader(), woven);
+    return pageFiles(settings.screenWritten(), plan.outLines, woven);
+}
 
 PreparedPicture::PreparedPicture(const Settings& settings, ByteSource& input)
     : blocks_(input), reader_(openPicture(blocks_)), plan_(planScaling(settings.fitting(), reader_->picture()))
@@ -94,6 +161,10 @@ void convertFile(const Settings& settings, unsigned threads)
     PreparedPicture picture(settings, *input);
     if (input->isSameFileAs(settings.outputName)) {
         fail(Message::OutputIsInput);
+    }
+    if (settings.interlaced) {
+        convertInterlacedFile(settings, picture, threads);
+        return;
     }
     // A screen file written to a stream, standard output above all, is exactly the file: the
     // progress goes beside it.

@@ -3,15 +3,18 @@
 #pragma once
 
 #include "app/settings.h"
+#include "core/interlace.h"
 #include "core/screen_averages.h"
 #include "io/block_read_source.h"
 #include "io/byte_source.h"
 #include "picture/picture_reader.h"
 #include "resample/scale_plan.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace kavrilo {
@@ -41,8 +44,18 @@ private:
 std::vector<std::uint8_t> convertPicture(const Settings& settings, PreparedPicture& picture,
                                          std::FILE* progress = stdout, unsigned threads = 0);
 
+// The screen file of each page of a picture of 424 lines interlaced (core/interlace.h).
+std::array<std::vector<std::uint8_t>, INTERLACED_PAGES> convertInterlacedPicture(const Settings& settings,
+                                                                                 PreparedPicture& picture,
+                                                                                 std::FILE* progress = stdout,
+                                                                                 unsigned threads = 0);
+
+// The names of the page files of an output name: its extension replaced by each page's.
+std::array<std::string, INTERLACED_PAGES> pageFileNames(const Settings& settings);
+
 // The picture settings.inputName converted and written as settings.outputName, with the palette
-// written to settings.paletteOut where one is named; threads 0 takes as many as are worth using.
+// written to settings.paletteOut where one is named; with --lines 424 as the two page files
+// (pageFileNames), both or neither; threads 0 takes as many as are worth using.
 // Each failure goes on from here, leaving every file as it was.
 void convertFile(const Settings& settings, unsigned threads = 0);
 

@@ -1,6 +1,7 @@
 // Settings: everything the command line decides for one run.
 #pragma once
 
+#include "core/interlace.h"
 #include "core/palette_table.h"
 #include "core/screen_layout.h"
 #include "core/qualities.h"
@@ -27,6 +28,7 @@ struct Settings {
     std::optional<Compression> compression;    // --compress: none for raw, C and asm, ZX0 for a ROM
     AsmSyntax asmSyntax = AsmSyntax::Pasmo;    // --asm-syntax
     ScreenPart part = ScreenPart::Image;       // --part
+    bool interlaced = false;  // --lines 424: two pages of 212 lines, woven (core/interlace.h)
     std::string inputName;
     std::string outputName;
 
@@ -42,6 +44,9 @@ struct Settings {
 
     Fitting fitting() const
     {
+        if (interlaced) {
+            return Fitting{mode, aspectX, aspectY, INTERLACED_LINES, lineWidthOf(screenWritten()), 2};
+        }
         return Fitting{mode, aspectX, aspectY, screenLinesOf(screenWritten()), lineWidthOf(screenWritten())};
     }
     // --screen, or the screen of the quality; the command line has made the two agree.

@@ -60,6 +60,10 @@ std::string_view messageText(Message message)
     case Message::PaletteOutIsOutput: return "--palette-out names a screen file of the run.";
     case Message::OutDirNotDirectory: return "is not a directory.";
     case Message::BatchSameOutput: return "would be written for two pictures.";
+    case Message::BadLines: return "--lines is 212 or 424.";
+    case Message::LinesNotForScreen: return "--lines 424 is taken only by SCREEN 5, 6, 7 and 8.";
+    case Message::InterlacedOnlyBsave: return "--lines 424 writes BSAVE files only.";
+    case Message::InterlacedToStream: return "--lines 424 writes two files, which a stream cannot take.";
     case Message::UnexpectedError: return "Unexpected error";
     case Message::Unreachable: return "???";
     case Message::ViewNoInputFile: return "no input file named (try 'kavrilo-view --help')";
@@ -121,6 +125,7 @@ std::string converterLine(const Failure& failure)
     case Message::BadPart: return "Bad part '" + failure.subject() + "': " + std::string(messageText(failure.message()));
     case Message::BadCompressible:
         return "Bad strength '" + failure.subject() + "': " + std::string(messageText(failure.message()));
+    case Message::BadLines: return "Bad lines '" + failure.subject() + "': " + std::string(messageText(failure.message()));
     case Message::PartNotOfScreen:
         return "--part " + failure.subject() + " " + std::string(messageText(failure.message())) + " SCREEN " +
                failure.detail() + ".";
@@ -225,6 +230,11 @@ std::string helpText(std::string_view programName)
            "                 where YJK cannot follow; the same picture for both\n"
            "              6, 7  SCREEN 6 or 7 (MSX2), 512 x 212, 4 or 15 colours chosen\n"
            "                 for the picture, as SCREEN 5: .SC6, .SC7\n"
+           "  --lines 212|424\n"
+           "              424: SCREEN 5 to 8 interlaced, the picture on 424 lines of half\n"
+           "              the height, written as two pages: NAME.S70 (even lines) and\n"
+           "              NAME.S71 (odd) for SCREEN 7, S50/S51, S60/S61, S80/S81; both\n"
+           "              or neither (default 212)\n"
            "  --machine msx1|msx2\n"
            "              SCREEN 2 in the TMS9918's colours (default) or in the MSX2's\n"
            "              default palette, for a file only an MSX2 will show\n"
@@ -280,6 +290,8 @@ std::string helpText(std::string_view programName)
            "  " + name + " /M2 /Q9 logo.png logo.scc  stretched, for flat colours\n"
            "  " + name + " /M3 --screen 5 photo.jpg   SCREEN 5 in the photo's own colours\n"
            "  " + name + " /M3 --screen 7 photo.jpg   photo.SC7, 512 pixels a line\n"
+           "  " + name + " /M3 --screen 7 --lines 424 photo.jpg\n"
+           "                   photo.S70 and photo.S71, 512 x 424 interlaced\n"
            "  " + name + " /M3 -- --odd-name.png      after --, a name is never an option\n"
            "  " + name + " /M3 --screen 5 --output asm --compress zx0 photo.jpg\n"
            "                   photo.asm: packed for pasmo, for the unpacker of\n"
@@ -309,6 +321,9 @@ std::string viewHelpText(std::string_view programName)
            "The mode comes from the extension: .SC8 SCREEN 8, .SCC SCREEN 12,\n"
            ".SC2 SCREEN 2, .SC4 SCREEN 4, .SC5 SCREEN 5, .SCA SCREEN 10, .SCB SCREEN 11\n"
            "(SCREEN 4, 5, 10 and 11 in the palette that the file holds).\n"
+           "An interlaced pair, .S50/.S51 (SCREEN 5), .S60/.S61, .S70/.S71 or .S80/.S81,\n"
+           "is shown woven to 424 lines, page 0's first, in page 0's palette: name either\n"
+           "page and the other is found beside it, or name both before OUTPUT.png.\n"
            "\n"
            "Options:\n"
            "  --mode 2|4|5|8|10|11|12  the screen mode, when the extension does not tell it\n"
@@ -337,6 +352,8 @@ std::string viewHelpText(std::string_view programName)
            "                              three times as large, as a television shows it\n"
            "  " + name + " --machine msx2plus photo.SC8  SCREEN 8 as the MSX2+ shows it\n"
            "  " + name + " --mode 12 title.bin           a name that does not tell the mode\n"
+           "  " + name + " photo.S70                     photo.S70 and photo.S71 woven:\n"
+           "                              photo.S70.png, 512 x 424\n"
            "\n"
            "Exit status: 0 on success; 1 on any failure, with one line on standard error\n"
            "that says why.\n"

@@ -61,6 +61,11 @@ enum class Message {
     PaletteOutIsOutput,
     OutDirNotDirectory,
     BatchSameOutput,
+    // 424 lines interlaced.
+    BadLines,  // the value is its subject
+    LinesNotForScreen,
+    InterlacedOnlyBsave,
+    InterlacedToStream,
     UnexpectedError,  // any other standard exception: its text is the detail
     Unreachable,
     // kavrilo-view: "kavrilo-view: SUBJECT: TEXT (DETAIL)" on standard error.

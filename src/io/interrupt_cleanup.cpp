@@ -8,10 +8,14 @@ namespace kavrilo {
 
 namespace {
 
-// The directory is stored first and the name last, so a handler that finds a name finds its
-// directory too.
-std::atomic<int> pendingDirectory{-1};
-std::atomic<const char*> pendingName{nullptr};
+// A slot is claimed first, its directory stored next and its name last, so a handler that finds
+// a name finds its directory too.
+struct PendingName {
+    std::atomic<bool> claimed{false};
+    std::atomic<int> directory{-1};
+    std::atomic<const char*> name{nullptr};
+};
+PendingName pendingNames[PENDING_NAMES];
 
 // SIGPIPE too: the console can go away in the middle of a run (progress piped into a pager
 // that was quit), and that stop must not leave the temporary file behind either; and SIGXCPU,
@@ -20,8 +24,10 @@ constexpr int STOP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXCPU};
 
 extern "C" void removeAndStop(int signalNumber)
 {
-    if (const char* name = pendingName.exchange(nullptr)) {
-        ::unlinkat(pendingDirectory.load(), name, 0);
+    for (PendingName& pending : pendingNames) {
+        if (const char* name = pending.name.exchange(nullptr)) {
+            ::unlinkat(pending.directory.load(), name, 0);
+        }
     }
     std::signal(signalNumber, SIG_DFL);
     std::raise(signalNumber);
@@ -55,13 +61,25 @@ void prepareInterruptCleanup()
 
 void removeOnInterrupt(int directory, const char* name)
 {
-    pendingDirectory.store(directory);
-    pendingName.store(name);
+    for (PendingName& pending : pendingNames) {
+        bool free = false;
+        if (pending.claimed.compare_exchange_strong(free, true)) {
+            pending.directory.store(directory);
+            pending.name.store(name);
+            return;
+        }
+    }
 }
 
-void forgetTemporaryFile()
+void forgetTemporaryFile(const char* name)
 {
-    pendingName.store(nullptr);
+    for (PendingName& pending : pendingNames) {
+        const char* held = name;
+        if (pending.name.compare_exchange_strong(held, nullptr)) {
+            pending.claimed.store(false);
+            return;
+        }
+    }
 }
 
 void ignoreClosedConsole()

@@ -1,7 +1,7 @@
-// Removal of a named temporary output file when the run is stopped by SIGINT, SIGTERM, SIGHUP,
-// SIGPIPE or SIGXCPU, and SIGXFSZ ignored, so that exceeding the file-size limit is a failed
-// write rather than the end of the run. A signal handler can only reach program-wide state, so
-// the one pending name lives here.
+// Removal of the named temporary output files, and of a pair's names while the pair gets them,
+// when the run is stopped by SIGINT, SIGTERM, SIGHUP, SIGPIPE or SIGXCPU, and SIGXFSZ ignored, so
+// that exceeding the file-size limit is a failed write rather than the end of the run. A signal handler can only reach program-wide state, so
+// the pending names live here, up to PENDING_NAMES at once.
 #pragma once
 
 namespace kavrilo {
@@ -9,9 +9,13 @@ namespace kavrilo {
 // Installs the handlers, once; called before any output file is made.
 void prepareInterruptCleanup();
 
-// The name is relative to the open directory; both must stay valid until forgetTemporaryFile.
+// Two files of a pair, each with its temporary name, are the most pending at once.
+inline constexpr int PENDING_NAMES = 4;
+
+// The name is relative to the open directory; both must stay valid until forgetTemporaryFile
+// is given the same name (the same pointer). Beyond PENDING_NAMES, a name is not removed.
 void removeOnInterrupt(int directory, const char* name);
-void forgetTemporaryFile();
+void forgetTemporaryFile(const char* name);
 
 // From now on a console that has gone away (SIGPIPE, then EPIPE) is no reason to stop: called
 // once everything for the console is written out and before the output gets its name, so that

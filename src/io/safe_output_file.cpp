@@ -315,18 +315,59 @@ SafeOutputFile::~SafeOutputFile()
 
 bool SafeOutputFile::commit(std::span<const std::uint8_t> bytes)
 {
-    const bool done = way_ == Way::InPlace ? writeInPlace(bytes) : replace(bytes);
+    const bool done = way_ == Way::InPlace ? writeInPlace(bytes) : writeTemporary(bytes) && giveName();
     if (!done) {
         discard();
     }
     return done;
 }
 
-bool SafeOutputFile::replace(std::span<const std::uint8_t> bytes)
+bool SafeOutputFile::commitBoth(SafeOutputFile& first, std::span<const std::uint8_t> firstBytes,
+                                SafeOutputFile& second, std::span<const std::uint8_t> secondBytes)
 {
-    if (!writeAll(descriptor_, bytes) || (replacesFile_ && !keepOwnerAndMode())) {
-        return false;
+    // A file written in place cannot be taken back, and two names that lead to one file would
+    // leave only the second's bytes.
+    const bool done = first.way_ == Way::Replace && second.way_ == Way::Replace && !first.isSameTargetAs(second) &&
+                      first.writeTemporary(firstBytes) && second.writeTemporary(secondBytes) &&
+                      nameBoth(first, second);
+    if (!done) {
+        first.discard();
+        second.discard();
     }
+    return done;
+}
+
+bool SafeOutputFile::nameBoth(SafeOutputFile& first, SafeOutputFile& second)
+{
+    // From before either is named until both are, a stop removes both names: what they held
+    // before was this program's own (the caller made sure of it), and half a pair is no use.
+    removeOnInterrupt(first.directory_, first.name_.c_str());
+    removeOnInterrupt(second.directory_, second.name_.c_str());
+    const bool firstNamed = first.giveName();
+    const bool named = firstNamed && second.giveName();
+    if (firstNamed && !named) {
+        ::unlinkat(first.directory_, first.name_.c_str(), 0);
+    }
+    forgetTemporaryFile(second.name_.c_str());
+    forgetTemporaryFile(first.name_.c_str());
+    return named;
+}
+
+bool SafeOutputFile::isSameTargetAs(const SafeOutputFile& other) const
+{
+    struct stat mine {};
+    struct stat theirs {};
+    return name_ == other.name_ && ::fstat(directory_, &mine) == 0 && ::fstat(other.directory_, &theirs) == 0 &&
+           mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino;
+}
+
+bool SafeOutputFile::writeTemporary(std::span<const std::uint8_t> bytes)
+{
+    return writeAll(descriptor_, bytes) && (!replacesFile_ || keepOwnerAndMode());
+}
+
+bool SafeOutputFile::giveName()
+{
     if (temporaryName_.empty()) {
         // Unnamed: straight under the target's name when there is no file to replace.
         if (!replacesFile_) {
@@ -351,7 +392,7 @@ bool SafeOutputFile::replace(std::span<const std::uint8_t> bytes)
     if (!closeDescriptor() || ::renameat(directory_, temporaryName_.c_str(), directory_, name_.c_str()) != 0) {
         return false;
     }
-    forgetTemporaryFile();
+    forgetTemporaryFile(temporaryName_.c_str());
     temporaryName_.clear();
     return true;
 }
@@ -400,7 +441,7 @@ void SafeOutputFile::discard()
         descriptor_ = -1;
     }
     if (!temporaryName_.empty()) {
-        forgetTemporaryFile();
+        forgetTemporaryFile(temporaryName_.c_str());
         ::unlinkat(directory_, temporaryName_.c_str(), 0);
         temporaryName_.clear();
     }

@@ -19,6 +19,9 @@
 //   for appending or after other text, keeps what it holds.
 // - Everything is reached relative to the open directory, so a name close to the system's path
 //   limit works as well as any other.
+// - Two files that belong together (the pages of an interlaced picture) are both written whole
+//   before either gets its name, and get their names one after the other while a stop would
+//   remove both (commitBoth): the run leaves both or neither.
 #pragma once
 
 #include <array>
@@ -71,11 +74,21 @@ public:
     // removed and the target as it was (unless it is written in place).
     [[nodiscard]] bool commit(std::span<const std::uint8_t> bytes);
 
+    // Two files that are of use only together, both or neither: each written whole before
+    // either gets its name, and the first's name taken back where the second cannot get its own;
+    // a stop from then until both are named removes both. False, both temporary files removed
+    // and nothing named, also where either would be written in place or both lead to one file.
+    [[nodiscard]] static bool commitBoth(SafeOutputFile& first, std::span<const std::uint8_t> firstBytes,
+                                         SafeOutputFile& second, std::span<const std::uint8_t> secondBytes);
+
 private:
     enum class Way { Replace, InPlace };
 
     SafeOutputFile() = default;
-    bool replace(std::span<const std::uint8_t> bytes);
+    bool writeTemporary(std::span<const std::uint8_t> bytes);
+    bool giveName();
+    static bool nameBoth(SafeOutputFile& first, SafeOutputFile& second);
+    bool isSameTargetAs(const SafeOutputFile& other) const;
     bool writeInPlace(std::span<const std::uint8_t> bytes);
     bool linkUnnamedFile(const char* name) const;
     bool keepOwnerAndMode() const;

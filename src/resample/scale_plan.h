@@ -1,6 +1,7 @@
 // ScalePlan: how the picture is laid onto the 256 x 212 screen (256 x 192 in SCREEN 2 and 4, 512 x
 // 212 in SCREEN 6 and 7: the fitting's width and lines), fixed once per run. The aspect is that of
-// a 256-wide pixel: a screen twice as wide has pixels half as wide on the same glass.
+// a 256-wide pixel of a 212-line screen: a screen twice as wide has pixels half as wide on the same
+// glass, and one of twice the lines (two fields) pixels half as tall.
 //   /M1 one source pixel to one screen pixel, the top-left part that fits;
 //   /M2 the whole picture stretched over the whole screen;
 //   /M3 the whole picture with its proportions kept, corrected by aspectX : aspectY,
@@ -21,6 +22,7 @@ struct Fitting {
     std::uint8_t aspectY = 4;  // 1..9
     std::uint16_t lines = SCREEN_LINES;  // of the screen written
     std::uint16_t width = LINE_BYTES;    // pixels a line of the screen written, LINE_BYTES or twice
+    std::uint8_t fields = 1;  // 2 for 424 lines interlaced, each line half as tall on the glass
 };
 
 struct ScalePlan {

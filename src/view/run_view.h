@@ -16,6 +16,11 @@ namespace kavrilo {
 // does for a file that is not a screen file.
 RgbPicture shownScreen(std::span<const std::uint8_t> file, const ViewOptions& options);
 
+// The picture of an interlaced pair (options.pageNames): both files' lines woven
+// (view/woven_pages.h), enlarged as the options say.
+RgbPicture shownPages(std::span<const std::uint8_t> firstFile, std::span<const std::uint8_t> secondFile,
+                      const ViewOptions& options);
+
 // Returns the exit status: 0 on success, 1 after an error, whose one line goes to errors.
 int runKavriloView(int argc, const char* const* argv, std::ostream& output, std::ostream& errors);
 

@@ -15,9 +15,9 @@ std::uint32_t scaledWidth(std::uint32_t width, unsigned scale, bool aspect)
     return (2 * repeated * ASPECT_WIDTH + ASPECT_HEIGHT) / (2 * ASPECT_HEIGHT);
 }
 
-RgbPicture scalePicture(const RgbPicture& picture, unsigned scale, bool aspect)
+RgbPicture scalePicture(const RgbPicture& picture, unsigned scale, bool aspect, bool halfHeightLines)
 {
-    const unsigned lineCopies = aspect && picture.width == WIDE_LINE_PIXELS ? 2 * scale : scale;
+    const unsigned lineCopies = aspect && picture.width == WIDE_LINE_PIXELS && !halfHeightLines ? 2 * scale : scale;
     RgbPicture scaled(scaledWidth(picture.width, scale, aspect), picture.height * lineCopies);
     constexpr std::size_t SAMPLES = 3;
     std::vector<std::uint8_t> row(std::size_t{scaled.width} * SAMPLES);
@@ -35,6 +35,17 @@ RgbPicture scalePicture(const RgbPicture& picture, unsigned scale, bool aspect)
         }
     }
     return scaled;
+}
+
+RgbPicture twiceAcross(const RgbPicture& picture)
+{
+    RgbPicture wide(2 * picture.width, picture.height);
+    for (std::uint32_t y = 0; y < picture.height; ++y) {
+        for (std::uint32_t x = 0; x < wide.width; ++x) {
+            wide.set(x, y, picture.at(x / 2, y));
+        }
+    }
+    return wide;
 }
 
 }  // namespace kavrilo

@@ -18,7 +18,11 @@ inline constexpr std::uint32_t ASPECT_HEIGHT = 7;
 std::uint32_t scaledWidth(std::uint32_t width, unsigned scale, bool aspect);
 
 // Nearest-neighbour: output column c shows the source pixel under the centre of c; each line
-// scale times, or twice that for --aspect on a picture of the 512-pixel modes.
-RgbPicture scalePicture(const RgbPicture& picture, unsigned scale, bool aspect);
+// scale times, or twice that for --aspect on a picture of the 512-pixel modes unless its lines are
+// half as tall too (an interlaced picture woven to 424 lines).
+RgbPicture scalePicture(const RgbPicture& picture, unsigned scale, bool aspect, bool halfHeightLines = false);
+
+// Every pixel twice across, lines as they are.
+RgbPicture twiceAcross(const RgbPicture& picture);
 
 }  // namespace kavrilo

@@ -1,6 +1,7 @@
 #include "view/view_options.h"
 
 #include "core/failure.h"
+#include "core/interlace.h"
 #include "io/file_name.h"
 
 #include <algorithm>
@@ -147,10 +148,21 @@ ViewCommand parseViewCommandLine(int argc, const char* const* argv)
     if (fileNames.empty()) {
         fail(Message::ViewNoInputFile);
     }
+    options.inputName = fileNames[0];
+    if (const std::optional<PageFile> page = pageFileOf(extensionOf(fileNames[0]))) {
+        // The other page may be named next; any other second name is the output.
+        const std::optional<PageFile> next =
+            fileNames.size() >= 2 ? pageFileOf(extensionOf(fileNames[1])) : std::nullopt;
+        const bool bothNamed = next && next->screen == page->screen && next->page != page->page;
+        const std::string other = bothNamed ? std::string(fileNames[1]) : otherPageName(fileNames[0]);
+        options.pageNames = page->page == 0 ? std::array{options.inputName, other} : std::array{other, options.inputName};
+        if (bothNamed) {
+            fileNames.erase(fileNames.begin() + 1);
+        }
+    }
     if (fileNames.size() > 2) {
         fail(Message::ViewTooManyFileNames, fileNames[2]);
     }
-    options.inputName = fileNames[0];
     options.outputName = fileNames.size() == 2 ? std::string(fileNames[1]) : defaultOutputName(fileNames[0]);
     return command;
 }
@@ -160,12 +172,22 @@ std::string defaultOutputName(std::string_view inputName)
     return std::string(inputName) + ".png";
 }
 
+std::string otherPageName(std::string_view pageName)
+{
+    std::string other(pageName);
+    other.back() = other.back() == '0' ? '1' : '0';
+    return other;
+}
+
 Screen screenModeOf(const ViewOptions& options)
 {
     if (options.mode) {
         return *options.mode;
     }
     const std::string_view extension = extensionOf(options.inputName);
+    if (const std::optional<PageFile> page = pageFileOf(extension)) {
+        return page->screen;
+    }
     for (const Screen screen : EVERY_SCREEN) {
         if (equalsIgnoringCase(extension, screenFileExtension(screen))) {
             return screen;

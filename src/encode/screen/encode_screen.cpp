@@ -1,6 +1,7 @@
 #include "encode/screen/encode_screen.h"
 
 #include "core/failure.h"
+#include "core/interlace.h"
 #include "core/palette_table.h"
 #include "encode/palette/sc4_palette.h"
 #include "encode/screen/sc10_palette_groups.h"
@@ -66,6 +67,23 @@ std::vector<std::uint8_t> encodeScreen(Screen screen, Dither dither, const Scree
         std::copy(table.begin(), table.end(), body.begin() + static_cast<std::ptrdiff_t>(*tableAddress));
     }
     return body;
+}
+
+std::vector<std::uint8_t> encodeWovenScreen(Screen screen, Dither dither, const ScreenAverages& averages,
+                                            unsigned threads, const std::optional<ScreenPalette>& imposed,
+                                            std::uint8_t compressible)
+{
+    WorkerPool pool(threads);
+    const std::size_t bitmapBytes = std::size_t{averages.lines()} * lineBytesOf(screen);
+    std::vector<std::uint8_t> woven(wovenBodyBytes(screen, averages.lines()), 0);
+    const ScreenPalette palette =
+        encodePicture(screen, dither, Machine::Msx2, RUN_PREFERENCE_STEP * compressible, averages, pool,
+                      std::span(woven).first(bitmapBytes), imposed);
+    if (paletteTableAddress(screen)) {
+        const PaletteTableBytes table = packPaletteTable(palette);
+        std::copy(table.begin(), table.end(), woven.begin() + static_cast<std::ptrdiff_t>(bitmapBytes));
+    }
+    return woven;
 }
 
 ScreenPalette chosenPalette(Screen screen, Dither dither, const ScreenAverages& averages, unsigned threads,

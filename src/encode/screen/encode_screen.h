@@ -48,6 +48,12 @@ std::vector<std::uint8_t> encodeScreen(Screen screen, Dither dither, const Scree
                                        const std::optional<ScreenPalette>& imposed = std::nullopt,
                                        std::uint8_t compressible = 0);
 
+// The woven body of an interlaced picture (core/interlace.h) of SCREEN 5, 6, 7, or 8 searched:
+// every line of the averages, then the palette table; encoded as encodeScreen encodes a page.
+std::vector<std::uint8_t> encodeWovenScreen(Screen screen, Dither dither, const ScreenAverages& averages,
+                                            unsigned threads, const std::optional<ScreenPalette>& imposed,
+                                            std::uint8_t compressible = 0);
+
 // The palette that encodeScreen chooses for the picture, of a screen that takesImposedPalette: for
 // many pictures together, their averages one below another.
 ScreenPalette chosenPalette(Screen screen, Dither dither, const ScreenAverages& averages, unsigned threads,

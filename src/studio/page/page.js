@@ -79,8 +79,11 @@ function saveFile(name, base64) {
 async function download(index) {
   const result = page.results[index];
   if (!result || !result.file) return;
+  const shownCommand = document.querySelector(`.tile[data-tile="${index}"] .download-command`);
+  shownCommand.textContent = '';
   $('download-message').textContent = '';
   if ($('output').value === 'bsave') {
+    shownCommand.textContent = result.command;
     saveFile(result.fileName, result.file);
     return;
   }
@@ -96,7 +99,7 @@ async function download(index) {
     $('download-message').textContent = file.command + ': ' + file.message;
     return;
   }
-  document.querySelector(`.tile[data-tile="${index}"] .download-command`).textContent = file.command;
+  shownCommand.textContent = file.command;
   saveFile(file.fileName, file.file);
 }
 

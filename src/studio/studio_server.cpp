@@ -1,9 +1,6 @@
 #include "studio/studio_server.h"
 
-#include "app/palette_file.h"
-#include "core/failure.h"
 #include "core/messages.h"
-#include "io/byte_source.h"
 #include "picture/picture_limits.h"
 #include "picture/picture_signatures.h"
 #include "studio/json_text.h"
@@ -409,14 +406,7 @@ void StudioServer::State::servePalette(const httplib::Request& request, httplib:
     std::optional<ScreenPalette> opened;
     std::string refusal;
     if (!bytes->empty()) {
-        runToOneLine(
-            [&] {
-                MemorySource source(std::move(*bytes));
-                opened = readPalette(source, name);
-                return 0;
-            },
-            [&](const Failure& failure) { refusal = converterLine(failure); },
-            [&] { refusal = messageText(Message::NotEnoughMemory); }, Message::UnexpectedError);
+        opened = openedPalette(std::move(*bytes), name, refusal);
     }
     if (!refusal.empty()) {
         answerText(response, 400, refusal);

@@ -154,6 +154,18 @@ std::string commandLineText(const std::vector<std::string>& arguments, std::stri
     return text.append(" ").append(shellWord(name));
 }
 
+std::optional<ScreenPalette> openedPalette(std::vector<std::uint8_t> bytes, const std::string& name, std::string& message)
+{
+    std::optional<ScreenPalette> palette;
+    toOneLine(
+        [&] {
+            MemorySource source(std::move(bytes));
+            palette = readPalette(source, name);
+        },
+        message);
+    return palette;
+}
+
 std::string lastNamePart(std::string_view name, std::string_view fallback)
 {
     const std::size_t slash = name.find_last_of('/');

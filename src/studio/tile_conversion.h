@@ -56,6 +56,10 @@ struct DownloadOutcome {
 DownloadOutcome downloadFile(std::span<const std::uint8_t> screenFile, std::string_view pictureName,
                              const std::vector<std::string>& arguments);
 
+// The palette of a file the user opened, in any form that --palette reads; none, with the
+// converter's one line in message, for a file that holds none.
+std::optional<ScreenPalette> openedPalette(std::vector<std::uint8_t> bytes, const std::string& name, std::string& message);
+
 // The last part of a name given by the page, fallback for one that is no file's ("", ".", "..").
 std::string lastNamePart(std::string_view name, std::string_view fallback);
 

@@ -5,10 +5,12 @@
 #include "core/messages.h"
 #include "studio/studio_server.h"
 #include "support/bmp_builder.h"
+#include "support/picture_writers.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <atomic>
 #include <thread>
 
 namespace kavrilo {
@@ -27,7 +29,8 @@ std::string joined(std::initializer_list<std::string_view> parts)
     return text;
 }
 
-class StudioServerTest : public ::testing::Test {
+template <std::size_t UploadLimit>
+class StudioServerWith : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -55,10 +58,14 @@ protected:
                              "application/octet-stream");
     }
 
-    StudioServer server_{TOKEN, StudioLimits{UPLOAD_LIMIT, 2}};
+    StudioServer server_{TOKEN, StudioLimits{UploadLimit, 2}};
     std::thread serving_;
     std::unique_ptr<httplib::Client> client_;
 };
+
+using StudioServerTest = StudioServerWith<UPLOAD_LIMIT>;
+// For a picture large enough that its reading takes a while.
+using LargeStudioServerTest = StudioServerWith<std::size_t{1} << 30>;
 
 TEST_F(StudioServerTest, RefusesRequestsThatDoNotComeFromItsOwnPage)
 {
@@ -251,6 +258,37 @@ TEST_F(StudioServerTest, DownloadsTheTilesFileInTheFormAskedOrTheConvertersRefus
         path("download?picture=1&palette=0&tile=5&mode=1&dither=&generation=0&output=asm&compress=&part=&asm-syntax=sdasz80").c_str());
     ASSERT_TRUE(fresh);
     EXPECT_EQ(jsonField(fresh->body, "fileName"), "p.s");
+}
+
+// A tile being read tells its progress; a later generation asked for meanwhile stops it at a line
+// of its reading (or of the measuring's), long before it would have ended.
+TEST_F(LargeStudioServerTest, TellsATilesProgressAndStopsItOnceALaterChangeComes)
+{
+    PngPicture large;
+    large.width = 10000;
+    large.height = 10000;
+    large.colourType = PngColourType::Grey;
+    ASSERT_TRUE(upload(writePng(large)));
+    int status = 0;
+    std::atomic<bool> answered{false};
+    std::thread converting([&] {
+        const httplib::Result tile = client_->Get(path("tile?picture=1&palette=0&tile=6&mode=2&dither=&generation=1").c_str());
+        status = tile ? tile->status : -1;
+        answered = true;
+    });
+    httplib::Client watcher("127.0.0.1", server_.port());
+    std::string progress = "{}";
+    while (!answered && progress == "{}") {
+        const httplib::Result told = watcher.Get(path("progress?generation=1").c_str());
+        progress = told ? told->body : "no answer";
+    }
+    EXPECT_EQ(progress.rfind("{\"6\":", 0), 0u) << progress;
+    // Another picture's tile: refused, but its generation is the page's latest from now on.
+    const httplib::Result later = watcher.Get(path("tile?picture=9&palette=0&tile=0&mode=2&dither=&generation=2").c_str());
+    ASSERT_TRUE(later);
+    EXPECT_EQ(later->status, 410);
+    converting.join();
+    EXPECT_EQ(status, 409);
 }
 
 TEST_F(StudioServerTest, TellsTheProgressOfNoTileOnceAllAreDone)

@@ -378,7 +378,10 @@ void StudioServer::State::serveDownload(const httplib::Request& request, httplib
     if (!screenFile) {
         const std::optional<TileOutcome> converted = convertInTurn(*tile, open->first, open->second, arguments);
         if (!converted) {
-            answerText(response, 410, messageText(Message::StudioPictureReplaced));
+            // Dropped only when another picture or palette was opened meanwhile: say which.
+            if (openFor(*tile, response)) {
+                answerText(response, 409, messageText(Message::StudioWorkStale));
+            }
             return;
         }
         if (!converted->message.empty()) {

@@ -3,6 +3,7 @@
 #include "core/messages.h"
 #include "picture/picture_limits.h"
 #include "picture/picture_signatures.h"
+#include "studio/answer_json.h"
 #include "studio/json_text.h"
 #include "studio/page_files.h"
 #include "studio/request_guard.h"
@@ -84,30 +85,6 @@ std::string_view contentTypeOfPicture(std::span<const std::uint8_t> bytes)
     return "image/bmp";
 }
 
-// A JSON list of strings.
-std::string jsonList(const auto& texts)
-{
-    std::string json = "[";
-    for (const auto& text : texts) {
-        json.append(json.size() > 1 ? "," : "").append(jsonString(text));
-    }
-    return json.append("]");
-}
-
-std::string tilesJson(const OpenPicture& picture)
-{
-    std::vector<std::string_view> labels;
-    for (const StudioTile& tile : studioTiles()) {
-        labels.push_back(tile.label);
-    }
-    std::string json = "{\"tiles\":";
-    json.append(jsonList(labels)).append(",\"dithers\":").append(jsonList(DITHER_CHOICES));
-    json.append(",\"outputs\":").append(jsonList(OUTPUT_CHOICES)).append(",\"compressions\":").append(jsonList(COMPRESS_CHOICES));
-    json.append(",\"parts\":").append(jsonList(PART_CHOICES)).append(",\"asmSyntaxes\":").append(jsonList(ASM_SYNTAX_CHOICES));
-    json.append(",\"picture\":").append(std::to_string(picture.id)).append(",\"name\":").append(jsonString(picture.name));
-    return json.append("}");
-}
-
 // An upload's body, read straight into its bytes, and bounded here too: the server's own bound
 // holds only for a body that states its length, not for one sent in chunks. Null above the bound.
 std::optional<std::vector<std::uint8_t>> boundedBody(const httplib::ContentReader& content, std::size_t limit)
@@ -137,36 +114,10 @@ std::optional<TileRequest> tileRequestOf(const httplib::Request& request)
     return TileRequest{*pictureId, *paletteId, *generation, static_cast<std::size_t>(*tileIndex), *choices};
 }
 
-std::string downloadJson(const DownloadOutcome& outcome)
-{
-    std::string json = "{\"command\":";
-    json.append(jsonString(outcome.commandLine));
-    if (!outcome.message.empty()) {
-        return json.append(",\"message\":").append(jsonString(outcome.message)).append("}");
-    }
-    json.append(",\"fileName\":").append(jsonString(outcome.fileName));
-    return json.append(",\"file\":\"").append(base64(outcome.bytes)).append("\"}");
-}
-
 // The name the palette's text is downloaded as: the picture's, its extension ".pal".
 std::string paletteTextName(const std::string& pictureName)
 {
     return std::filesystem::path(lastNamePart(pictureName, "picture")).replace_extension(".pal").string();
-}
-
-std::string tileJson(const TileOutcome& outcome)
-{
-    std::string json = "{\"command\":";
-    json.append(jsonString(outcome.commandLine));
-    if (!outcome.message.empty()) {
-        return json.append(",\"message\":").append(jsonString(outcome.message)).append("}");
-    }
-    char figures[160];
-    std::snprintf(figures, sizeof figures, ",\"milliseconds\":%.1f,\"scielabNear\":%.2f,\"scielabFar\":%.2f",
-                  outcome.encodeMilliseconds, outcome.scielabNear, outcome.scielabFar);
-    json.append(figures).append(",\"fileName\":").append(jsonString(outcome.fileName));
-    json.append(",\"file\":\"").append(base64(outcome.file)).append("\",\"png\":\"").append(base64(outcome.png));
-    return json.append("\",\"framed\":\"").append(base64(outcome.framedPng)).append("\"}");
 }
 
 }  // namespace
@@ -246,18 +197,16 @@ struct StudioServer::State {
         }
     }
 
-    std::string progressJson(std::uint64_t generation) const
+    // The fractions read of the tiles of the generation being converted, by tile.
+    std::vector<std::pair<std::size_t, double>> progressOf(std::uint64_t generation) const
     {
         const std::lock_guard lock(progressMutex);
-        std::string json = "{";
+        std::vector<std::pair<std::size_t, double>> fractions;
         for (auto entry = progress.lower_bound({generation, 0}); entry != progress.end() && entry->first.first == generation;
              ++entry) {
-            char figure[48];
-            std::snprintf(figure, sizeof figure, "%s\"%zu\":%.3f", json.size() > 1 ? "," : "", entry->first.second,
-                          entry->second);
-            json += figure;
+            fractions.emplace_back(entry->first.second, entry->second);
         }
-        return json.append("}");
+        return fractions;
     }
 
     // The key of a screen file kept for downloads: what it was made from.
@@ -446,7 +395,8 @@ void StudioServer::State::route()
     }));
     const std::string base = "/" + token + "/";
     server.Get(base + "tiles", [this](const httplib::Request&, httplib::Response& response) {
-        response.set_content(tilesJson(current()), std::string(JSON_TYPE));
+        const OpenPicture open = current();
+        response.set_content(setupJson(open.id, open.name), std::string(JSON_TYPE));
     });
     server.Post(base + "picture", [this](const httplib::Request& request, httplib::Response& response,
                                          const httplib::ContentReader& content) {
@@ -484,7 +434,7 @@ void StudioServer::State::route()
             answerText(response, 400, messageText(Message::StudioBadRequest));
             return;
         }
-        response.set_content(progressJson(*generation), std::string(JSON_TYPE));
+        response.set_content(progressJson(progressOf(*generation)), std::string(JSON_TYPE));
     });
     // Last, since the routes are tried in order and this one would take any of the names above.
     server.Get(base + "([a-z.]*)", [](const httplib::Request& request, httplib::Response& response) {

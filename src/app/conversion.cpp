@@ -26,13 +26,14 @@ constexpr unsigned GROUP_SEARCH_THREADS = 16;
 }  // namespace
 
 Conversion::Conversion(const Settings& settings, const Picture& picture, const ScalePlan& plan, std::FILE* progress,
-                       unsigned readingThreads, unsigned encodingThreads)
+                       unsigned readingThreads, unsigned encodingThreads, LineWatch watch)
     : settings_(settings),
       picture_(picture),
       plan_(plan),
       progress_(progress),
       readingThreads_(readingThreads != 0 ? readingThreads : readingThreadsWorthUsing(picture, plan)),
       encodingThreads_(encodingThreads),
+      watch_(std::move(watch)),
       accumulator_(picture, plan),
       rowBuffer_(std::max(ROW_BUFFER_SIZE, plan.readBytes))
 {
@@ -134,6 +135,9 @@ void Conversion::showProgress(std::uint16_t lineIndex) const
 {
     if (settings_.showProgress == 1) {
         std::fputs(progressText(lineIndex + 1, plan_.outLines).c_str(), progress_);
+    }
+    if (watch_) {
+        watch_(static_cast<std::uint16_t>(lineIndex + 1), plan_.outLines);
     }
 }
 

@@ -27,9 +27,14 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace kavrilo {
+
+// Told after each line of the picture is read, as (lines read, lines): the one point of a
+// conversion that comes often and cheaply. What it throws ends the conversion at that line.
+using LineWatch = std::function<void(std::uint16_t linesRead, std::uint16_t lines)>;
 
 class Conversion {
 public:
@@ -37,7 +42,7 @@ public:
     // the usable cores tell how many threads read it (readingThreadsWorthUsing), and with
     // encodingThreads 0 how many encode it; the file is the same for any number.
     Conversion(const Settings& settings, const Picture& picture, const ScalePlan& plan, std::FILE* progress = stdout,
-               unsigned readingThreads = 0, unsigned encodingThreads = 0);
+               unsigned readingThreads = 0, unsigned encodingThreads = 0, LineWatch watch = {});
 
     // Appends the body to file: the outLines lines, or for a screen encoded whole its whole body
     // (for 424 lines interlaced, the woven body of core/interlace.h);
@@ -68,6 +73,7 @@ private:
     std::FILE* progress_;
     unsigned readingThreads_;
     unsigned encodingThreads_;
+    LineWatch watch_;
     FastRowAccumulator accumulator_;
     std::vector<std::uint8_t> rowBuffer_;
     AccumulatorRow cells_;

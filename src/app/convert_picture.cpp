@@ -188,14 +188,14 @@ ScreenAverages readPictureAverages(const Settings& settings, unsigned threads)
 }
 
 std::vector<std::uint8_t> convertPicture(const Settings& settings, PreparedPicture& picture, std::FILE* progress,
-                                         unsigned threads)
+                                         unsigned threads, const LineWatch& watch)
 {
     const ScalePlan& plan = picture.plan();
     const std::uint16_t endAddress = endAddressOf(settings.screenWritten(), plan.outLines);
     const auto header = bsaveHeader(endAddress);
     std::vector<std::uint8_t> file(header.begin(), header.end());
     file.reserve(BSAVE_HEADER_BYTES + std::size_t{endAddress} + 1);
-    Conversion(settings, picture.picture(), plan, progress, threads, threads).convertLines(picture.reader(), file);
+    Conversion(settings, picture.picture(), plan, progress, threads, threads, watch).convertLines(picture.reader(), file);
     return file;
 }
 

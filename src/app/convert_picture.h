@@ -2,6 +2,7 @@
 // refused input from creating or changing any file: every test first, then the output.
 #pragma once
 
+#include "app/conversion.h"
 #include "app/settings.h"
 #include "core/interlace.h"
 #include "core/screen_averages.h"
@@ -40,9 +41,10 @@ private:
 
 // The screen file: the BSAVE header and the body of the screen written (core/screen_layout.h). A
 // picture whose pixel data proves damaged fails with "File read error." part way through. /D1's
-// progress goes to the stream given.
+// progress goes to the stream given, and each line read to the watch (app/conversion.h).
 std::vector<std::uint8_t> convertPicture(const Settings& settings, PreparedPicture& picture,
-                                         std::FILE* progress = stdout, unsigned threads = 0);
+                                         std::FILE* progress = stdout, unsigned threads = 0,
+                                         const LineWatch& watch = {});
 
 // The screen file of each page of a picture of 424 lines interlaced (core/interlace.h).
 std::array<std::vector<std::uint8_t>, INTERLACED_PAGES> convertInterlacedPicture(const Settings& settings,

@@ -163,26 +163,31 @@ std::optional<ScreenPalette> screenFilePalette(ByteSource& file)
     return std::nullopt;
 }
 
-ScreenPalette readPaletteFile(const std::string& name)
+ScreenPalette readPalette(ByteSource& file, const std::string& name)
 {
-    const std::unique_ptr<FileSource> file = FileSource::open(name);
-    if (!file) {
-        fail(Message::PaletteFileUnreadable, name);
-    }
-    const std::vector<std::uint8_t> start = fileStart(*file, PICTURE_SIGNATURE_BYTES);
+    const std::vector<std::uint8_t> start = fileStart(file, PICTURE_SIGNATURE_BYTES);
     std::optional<ScreenPalette> palette;
     if (!start.empty() && start[0] == BSAVE_TYPE) {
-        palette = screenFilePalette(*file);
+        palette = screenFilePalette(file);
     } else if (pictureFormOf(start) == PictureForm::Png) {
-        palette = indexedPicturePalette(*file);
-    } else if (file->size() <= LONGEST_PALETTE_TEXT) {
-        const std::vector<std::uint8_t> bytes = fileStart(*file, LONGEST_PALETTE_TEXT);
+        palette = indexedPicturePalette(file);
+    } else if (file.size() <= LONGEST_PALETTE_TEXT) {
+        const std::vector<std::uint8_t> bytes = fileStart(file, LONGEST_PALETTE_TEXT);
         palette = parsePaletteText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     }
     if (!palette) {
         fail(Message::PaletteFileNotPalette, name);
     }
     return *palette;
+}
+
+ScreenPalette readPaletteFile(const std::string& name)
+{
+    const std::unique_ptr<FileSource> file = FileSource::open(name);
+    if (!file) {
+        fail(Message::PaletteFileUnreadable, name);
+    }
+    return readPalette(*file, name);
 }
 
 std::unique_ptr<SafeOutputFile> openPaletteOutput(const std::string& name)

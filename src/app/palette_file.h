@@ -31,6 +31,9 @@ std::string paletteText(const ScreenPalette& palette);
 // The palette table of a screen file whose header announces a screen with one; none otherwise.
 std::optional<ScreenPalette> screenFilePalette(ByteSource& file);
 
+// The palette of the bytes, in any of the three forms; fails, naming the file, when they hold none.
+ScreenPalette readPalette(ByteSource& file, const std::string& name);
+
 // The palette of the file, in any of the three forms; fails when it cannot be read or holds none.
 ScreenPalette readPaletteFile(const std::string& name);
 

@@ -105,6 +105,7 @@ std::string_view messageText(Message message)
     case Message::StudioPictureReplaced: return "Another picture has been opened since.";
     case Message::StudioWorkStale: return "Dropped: a later change made this work stale.";
     case Message::StudioBadRequest: return "Refused: not a request of the studio's page.";
+    case Message::StudioPaletteReplaced: return "Another palette has been opened since.";
     }
     return "???";
 }

@@ -109,6 +109,7 @@ enum class Message {
     StudioPictureReplaced,
     StudioWorkStale,
     StudioBadRequest,
+    StudioPaletteReplaced,
 };
 
 std::string_view messageText(Message message);

@@ -3,6 +3,7 @@
 #include "core/messages.h"
 #include "picture/picture_limits.h"
 #include "picture/picture_signatures.h"
+#include "studio/answer_json.h"
 #include "studio/json_text.h"
 #include "studio/page_files.h"
 #include "studio/request_guard.h"
@@ -14,6 +15,9 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <filesystem>
+#include <limits>
+#include <map>
 #include <mutex>
 #include <semaphore>
 #include <thread>
@@ -29,6 +33,26 @@ struct OpenPicture {
     std::uint64_t id = 0;
     std::string name;
     std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+};
+
+// The palette that --palette draws in, opened by the user; id 0 is none.
+struct OpenPalette {
+    std::uint64_t id = 0;
+    std::string name;
+    std::optional<ScreenPalette> palette;
+};
+
+// Thrown by a conversion's line watch when a change has made its work stale: not a standard
+// exception, so that no converter's handler takes it for a failure of the picture.
+struct StaleWork {};
+
+// What a tile or a download request names: the tile, the page's choices and what they were made for.
+struct TileRequest {
+    std::uint64_t picture = 0;
+    std::uint64_t palette = 0;
+    std::uint64_t generation = 0;
+    std::size_t tile = 0;
+    PageChoices choices;
 };
 
 std::optional<std::uint64_t> numberOf(const httplib::Request& request, const char* parameter)
@@ -61,41 +85,39 @@ std::string_view contentTypeOfPicture(std::span<const std::uint8_t> bytes)
     return "image/bmp";
 }
 
-// A JSON list of strings.
-std::string jsonList(const auto& texts)
+// An upload's body, read straight into its bytes, and bounded here too: the server's own bound
+// holds only for a body that states its length, not for one sent in chunks. Null above the bound.
+std::optional<std::vector<std::uint8_t>> boundedBody(const httplib::ContentReader& content, std::size_t limit)
 {
-    std::string json = "[";
-    for (const auto& text : texts) {
-        json.append(json.size() > 1 ? "," : "").append(jsonString(text));
-    }
-    return json.append("]");
+    std::vector<std::uint8_t> bytes;
+    const bool whole = content([&](const char* data, std::size_t length) {
+        if (length > limit - bytes.size()) {
+            return false;
+        }
+        bytes.insert(bytes.end(), data, data + length);
+        return true;
+    });
+    return whole ? std::optional(std::move(bytes)) : std::nullopt;
 }
 
-std::string tilesJson(const OpenPicture& picture)
+std::optional<TileRequest> tileRequestOf(const httplib::Request& request)
 {
-    std::vector<std::string_view> labels;
-    for (const StudioTile& tile : studioTiles()) {
-        labels.push_back(tile.label);
+    const std::optional<std::uint64_t> pictureId = numberOf(request, "picture");
+    const std::optional<std::uint64_t> paletteId = numberOf(request, "palette");
+    const std::optional<std::uint64_t> tileIndex = numberOf(request, "tile");
+    const std::optional<std::uint64_t> generation = numberOf(request, "generation");
+    const std::optional<PageChoices> choices =
+        pageChoices(request.get_param_value("mode"), request.get_param_value("dither"));
+    if (!pictureId || !paletteId || !tileIndex || *tileIndex >= studioTiles().size() || !generation || !choices) {
+        return std::nullopt;
     }
-    std::string json = "{\"tiles\":";
-    json.append(jsonList(labels)).append(",\"dithers\":").append(jsonList(DITHER_CHOICES));
-    json.append(",\"picture\":").append(std::to_string(picture.id)).append(",\"name\":").append(jsonString(picture.name));
-    return json.append("}");
+    return TileRequest{*pictureId, *paletteId, *generation, static_cast<std::size_t>(*tileIndex), *choices};
 }
 
-std::string tileJson(const TileOutcome& outcome)
+// The name the palette's text is downloaded as: the picture's, its extension ".pal".
+std::string paletteTextName(const std::string& pictureName)
 {
-    std::string json = "{\"command\":";
-    json.append(jsonString(outcome.commandLine));
-    if (!outcome.message.empty()) {
-        return json.append(",\"message\":").append(jsonString(outcome.message)).append("}");
-    }
-    char figures[160];
-    std::snprintf(figures, sizeof figures, ",\"milliseconds\":%.1f,\"scielabNear\":%.2f,\"scielabFar\":%.2f",
-                  outcome.encodeMilliseconds, outcome.scielabNear, outcome.scielabFar);
-    json.append(figures).append(",\"fileName\":").append(jsonString(outcome.fileName));
-    json.append(",\"file\":\"").append(base64(outcome.file)).append("\",\"png\":\"").append(base64(outcome.png));
-    return json.append("\",\"framed\":\"").append(base64(outcome.framedPng)).append("\"}");
+    return std::filesystem::path(lastNamePart(pictureName, "picture")).replace_extension(".pal").string();
 }
 
 }  // namespace
@@ -117,15 +139,89 @@ struct StudioServer::State {
         return picture;
     }
 
+    OpenPalette currentPalette() const
+    {
+        const std::lock_guard lock(pictureMutex);
+        return palette;
+    }
+
     // The new picture's id.
     std::uint64_t open(std::string name, std::vector<std::uint8_t> bytes)
     {
         const std::lock_guard lock(pictureMutex);
         picture = {picture.id + 1, std::move(name), std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes))};
+        screenFiles.clear();
         return picture.id;
     }
 
+    // The new palette's id; none closes the one open.
+    std::uint64_t openPalette(std::string name, std::optional<ScreenPalette> opened)
+    {
+        const std::lock_guard lock(pictureMutex);
+        palette = {palette.id + 1, opened ? std::move(name) : std::string(), opened};
+        screenFiles.clear();
+        return palette.id;
+    }
+
+    // Null, with the refusal answered, where the request is not the page's or was made for a
+    // picture or a palette no longer open.
+    std::optional<std::pair<OpenPicture, OpenPalette>> openFor(const TileRequest& request, httplib::Response& response) const
+    {
+        const std::lock_guard lock(pictureMutex);
+        if (picture.id != request.picture || !picture.bytes) {
+            answerText(response, 410, messageText(Message::StudioPictureReplaced));
+            return std::nullopt;
+        }
+        if (palette.id != request.palette) {
+            answerText(response, 410, messageText(Message::StudioPaletteReplaced));
+            return std::nullopt;
+        }
+        return std::pair(picture, palette);
+    }
+
+    bool isStale(const TileRequest& request) const
+    {
+        const std::lock_guard lock(pictureMutex);
+        return request.generation < latestGeneration.load() || picture.id != request.picture ||
+               palette.id != request.palette;
+    }
+
+    void noteProgress(const TileRequest& request, std::optional<double> fraction)
+    {
+        const std::lock_guard lock(progressMutex);
+        const std::pair key(request.generation, request.tile);
+        if (fraction) {
+            progress[key] = *fraction;
+        } else {
+            progress.erase(key);
+        }
+    }
+
+    // The fractions read of the tiles of the generation being converted, by tile.
+    std::vector<std::pair<std::size_t, double>> progressOf(std::uint64_t generation) const
+    {
+        const std::lock_guard lock(progressMutex);
+        std::vector<std::pair<std::size_t, double>> fractions;
+        for (auto entry = progress.lower_bound({generation, 0}); entry != progress.end() && entry->first.first == generation;
+             ++entry) {
+            fractions.emplace_back(entry->first.second, entry->second);
+        }
+        return fractions;
+    }
+
+    // The key of a screen file kept for downloads: what it was made from.
+    static std::string screenFileKey(const TileRequest& request, const std::string& commandLine)
+    {
+        return std::to_string(request.picture) + " " + std::to_string(request.palette) + " " + commandLine;
+    }
+
+    // The tile converted in its turn; stale work is dropped, at the wait or at a line of its reading.
+    std::optional<TileOutcome> convertInTurn(const TileRequest& request, const OpenPicture& open, const OpenPalette& palette,
+                                             const std::vector<std::string>& arguments);
+
     void serveTile(const httplib::Request& request, httplib::Response& response);
+    void serveDownload(const httplib::Request& request, httplib::Response& response);
+    void servePalette(const httplib::Request& request, httplib::Response& response, const httplib::ContentReader& content);
     void route();
 
     const std::string token;
@@ -135,40 +231,142 @@ struct StudioServer::State {
 
     mutable std::mutex pictureMutex;
     OpenPicture picture;
+    OpenPalette palette;
+    // The screen files of the tiles shown, so that a download in another form need not convert
+    // again; emptied with each picture and palette opened.
+    std::map<std::string, std::shared_ptr<const std::vector<std::uint8_t>>> screenFiles;
     std::counting_semaphore<> slots;
     std::atomic<std::uint64_t> latestGeneration{0};
+
+    mutable std::mutex progressMutex;
+    std::map<std::pair<std::uint64_t, std::size_t>, double> progress;   // by generation and tile
 };
+
+std::optional<TileOutcome> StudioServer::State::convertInTurn(const TileRequest& request, const OpenPicture& open,
+                                                              const OpenPalette& palette,
+                                                              const std::vector<std::string>& arguments)
+{
+    slots.acquire();
+    const auto release = std::unique_ptr<std::counting_semaphore<>, void (*)(std::counting_semaphore<>*)>(
+        &slots, [](std::counting_semaphore<>* held) { held->release(); });
+    // Tested once the turn has come, and then at every line read: a change makes the work stale
+    // while it waits and while it runs.
+    if (isStale(request)) {
+        return std::nullopt;
+    }
+    const auto watch = [&](std::uint16_t linesRead, std::uint16_t lines) {
+        if (isStale(request)) {
+            throw StaleWork{};
+        }
+        noteProgress(request, static_cast<double>(linesRead) / lines);
+    };
+    noteProgress(request, 0.0);
+    std::optional<TileOutcome> outcome;
+    try {
+        outcome = convertTile({*open.bytes, open.name, palette.palette}, arguments, watch);
+    } catch (const StaleWork&) {
+    }
+    noteProgress(request, std::nullopt);
+    if (outcome && outcome->message.empty()) {
+        const std::lock_guard lock(pictureMutex);
+        screenFiles[screenFileKey(request, outcome->commandLine)] =
+            std::make_shared<const std::vector<std::uint8_t>>(outcome->file);
+    }
+    return outcome;
+}
 
 void StudioServer::State::serveTile(const httplib::Request& request, httplib::Response& response)
 {
-    const std::optional<std::uint64_t> pictureId = numberOf(request, "picture");
-    const std::optional<std::uint64_t> tileIndex = numberOf(request, "tile");
-    const std::optional<std::uint64_t> generation = numberOf(request, "generation");
-    const std::optional<PageChoices> choices =
-        pageChoices(request.get_param_value("mode"), request.get_param_value("dither"));
-    if (!pictureId || !tileIndex || *tileIndex >= studioTiles().size() || !generation || !choices) {
+    std::optional<TileRequest> tile = tileRequestOf(request);
+    if (!tile) {
         answerText(response, 400, messageText(Message::StudioBadRequest));
         return;
     }
     std::uint64_t latest = latestGeneration.load();
-    while (*generation > latest && !latestGeneration.compare_exchange_weak(latest, *generation)) {
+    while (tile->generation > latest && !latestGeneration.compare_exchange_weak(latest, tile->generation)) {
     }
-    slots.acquire();
-    const auto release = std::unique_ptr<std::counting_semaphore<>, void (*)(std::counting_semaphore<>*)>(
-        &slots, [](std::counting_semaphore<>* held) { held->release(); });
-    // Tested once the turn has come: the wait is where a change makes the work stale.
-    if (*generation < latestGeneration.load()) {
+    const auto open = openFor(*tile, response);
+    if (!open) {
+        return;
+    }
+    tile->choices.paletteName = open->second.name;
+    const std::optional<TileOutcome> outcome =
+        convertInTurn(*tile, open->first, open->second, tileArguments(studioTiles()[tile->tile], tile->choices));
+    if (!outcome) {
         answerText(response, 409, messageText(Message::StudioWorkStale));
         return;
     }
-    const OpenPicture open = current();
-    if (open.id != *pictureId || !open.bytes) {
-        answerText(response, 410, messageText(Message::StudioPictureReplaced));
+    response.set_content(tileJson(*outcome), std::string(JSON_TYPE));
+}
+
+// A download is not dropped for a later change: the user asked for this file.
+void StudioServer::State::serveDownload(const httplib::Request& request, httplib::Response& response)
+{
+    std::optional<TileRequest> tile = tileRequestOf(request);
+    const std::optional<DownloadChoices> form =
+        downloadChoices(request.get_param_value("output"), request.get_param_value("compress"),
+                        request.get_param_value("part"), request.get_param_value("asm-syntax"));
+    if (!tile || !form) {
+        answerText(response, 400, messageText(Message::StudioBadRequest));
         return;
     }
-    const TileOutcome outcome =
-        convertTile(*open.bytes, open.name, tileArguments(studioTiles()[*tileIndex], *choices));
-    response.set_content(tileJson(outcome), std::string(JSON_TYPE));
+    const auto open = openFor(*tile, response);
+    if (!open) {
+        return;
+    }
+    tile->choices.paletteName = open->second.name;
+    tile->generation = std::numeric_limits<std::uint64_t>::max();
+    std::vector<std::string> arguments = tileArguments(studioTiles()[tile->tile], tile->choices);
+    const std::string key = screenFileKey(*tile, commandLineText(arguments, open->first.name));
+    std::shared_ptr<const std::vector<std::uint8_t>> screenFile;
+    {
+        const std::lock_guard lock(pictureMutex);
+        const auto kept = screenFiles.find(key);
+        screenFile = kept == screenFiles.end() ? nullptr : kept->second;
+    }
+    if (!screenFile) {
+        const std::optional<TileOutcome> converted = convertInTurn(*tile, open->first, open->second, arguments);
+        if (!converted) {
+            // Dropped only when another picture or palette was opened meanwhile: say which.
+            if (openFor(*tile, response)) {
+                answerText(response, 409, messageText(Message::StudioWorkStale));
+            }
+            return;
+        }
+        if (!converted->message.empty()) {
+            response.set_content(downloadJson({converted->message, converted->commandLine, {}, {}}), std::string(JSON_TYPE));
+            return;
+        }
+        screenFile = std::make_shared<const std::vector<std::uint8_t>>(converted->file);
+    }
+    const std::vector<std::string> formArguments = downloadArguments(*form, paletteTextName(open->first.name));
+    arguments.insert(arguments.end(), formArguments.begin(), formArguments.end());
+    response.set_content(downloadJson(downloadFile(*screenFile, open->first.name, arguments)), std::string(JSON_TYPE));
+}
+
+// The palette is read at once, so that a file that holds none is refused with the converter's own
+// line before any tile is drawn in it. An empty body closes the palette open.
+void StudioServer::State::servePalette(const httplib::Request& request, httplib::Response& response,
+                                       const httplib::ContentReader& content)
+{
+    std::optional<std::vector<std::uint8_t>> bytes = boundedBody(content, limits.uploadBytes);
+    if (!bytes) {
+        answerText(response, 413, messageText(Message::NotEnoughMemory));
+        return;
+    }
+    const std::string name = lastNamePart(request.get_param_value("name"), "palette");
+    std::optional<ScreenPalette> opened;
+    std::string refusal;
+    if (!bytes->empty()) {
+        opened = openedPalette(std::move(*bytes), name, refusal);
+    }
+    if (!refusal.empty()) {
+        answerText(response, 400, refusal);
+        return;
+    }
+    std::string json = "{\"palette\":";
+    json.append(std::to_string(openPalette(name, opened))).append(",\"name\":").append(jsonString(opened ? name : ""));
+    response.set_content(json.append("}"), std::string(JSON_TYPE));
 }
 
 void StudioServer::State::route()
@@ -197,25 +395,17 @@ void StudioServer::State::route()
     }));
     const std::string base = "/" + token + "/";
     server.Get(base + "tiles", [this](const httplib::Request&, httplib::Response& response) {
-        response.set_content(tilesJson(current()), std::string(JSON_TYPE));
+        const OpenPicture open = current();
+        response.set_content(setupJson(open.id, open.name), std::string(JSON_TYPE));
     });
-    // Read straight into the picture's bytes, and bounded here too: the server's own bound holds
-    // only for a body that states its length, not for one sent in chunks.
     server.Post(base + "picture", [this](const httplib::Request& request, httplib::Response& response,
                                          const httplib::ContentReader& content) {
-        std::vector<std::uint8_t> bytes;
-        const bool whole = content([&](const char* data, std::size_t length) {
-            if (length > limits.uploadBytes - bytes.size()) {
-                return false;
-            }
-            bytes.insert(bytes.end(), data, data + length);
-            return true;
-        });
-        if (!whole) {
+        std::optional<std::vector<std::uint8_t>> bytes = boundedBody(content, limits.uploadBytes);
+        if (!bytes) {
             answerText(response, 413, messageText(Message::NotEnoughMemory));
             return;
         }
-        const std::uint64_t id = open(request.get_param_value("name"), std::move(bytes));
+        const std::uint64_t id = open(request.get_param_value("name"), std::move(*bytes));
         std::string json = "{\"picture\":";
         response.set_content(json.append(std::to_string(id)).append("}"), std::string(JSON_TYPE));
     });
@@ -230,6 +420,21 @@ void StudioServer::State::route()
     });
     server.Get(base + "tile", [this](const httplib::Request& request, httplib::Response& response) {
         serveTile(request, response);
+    });
+    server.Get(base + "download", [this](const httplib::Request& request, httplib::Response& response) {
+        serveDownload(request, response);
+    });
+    server.Post(base + "palette", [this](const httplib::Request& request, httplib::Response& response,
+                                         const httplib::ContentReader& content) {
+        servePalette(request, response, content);
+    });
+    server.Get(base + "progress", [this](const httplib::Request& request, httplib::Response& response) {
+        const std::optional<std::uint64_t> generation = numberOf(request, "generation");
+        if (!generation) {
+            answerText(response, 400, messageText(Message::StudioBadRequest));
+            return;
+        }
+        response.set_content(progressJson(progressOf(*generation)), std::string(JSON_TYPE));
     });
     // Last, since the routes are tried in order and this one would take any of the names above.
     server.Get(base + "([a-z.]*)", [](const httplib::Request& request, httplib::Response& response) {

@@ -5,11 +5,17 @@
 //   GET  /TOKEN/tiles               the tiles and choices as JSON, and the picture now open
 //   POST /TOKEN/picture?name=N      the body is the picture; it replaces the one open
 //   GET  /TOKEN/original?picture=P  the picture's bytes, for the page to show beside the tiles
-//   GET  /TOKEN/tile?picture=P&tile=K&mode=M&dither=D&generation=G
-//                                   one tile as JSON (studio/tile_conversion.h)
-// The picture is held in memory only; nothing is written to disk. At most one conversion runs per
-// core; a tile request that waited for its turn while the page moved on (a later generation
-// asked, or another picture opened) is dropped without converting.
+//   POST /TOKEN/palette?name=N      the body is a palette file for --palette; an empty one closes it
+//   GET  /TOKEN/tile?picture=P&palette=Q&tile=K&mode=M&dither=D&generation=G
+//                                   one tile as JSON (studio/answer_json.h); Q 0 for no palette
+//   GET  /TOKEN/progress?generation=G   the fraction read of each tile of G being converted
+//   GET  /TOKEN/download?(a tile's parameters)&output=F&compress=C&part=P&asm-syntax=S
+//                                   the tile's file in the form chosen (studio/studio_tiles.h)
+// The picture and the palette are held in memory only; nothing is written to disk. At most one
+// conversion runs per core; a tile request whose work the page has made stale (a later generation
+// asked, another picture or palette opened) is dropped, while it waits for its turn or at the
+// next line of the picture it reads. The search that follows the reading of a whole screen runs
+// to its end: it could stop earlier only by a test in the encoders' inner loops.
 #pragma once
 
 #include <cstddef>

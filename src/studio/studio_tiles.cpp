@@ -1,5 +1,8 @@
 #include "studio/studio_tiles.h"
 
+#include "app/command_line.h"
+#include "encode/screen/encode_screen.h"
+
 #include <algorithm>
 
 namespace kavrilo {
@@ -12,6 +15,8 @@ const std::vector<StudioTile>& studioTiles()
         {"SCREEN 2", {"--screen", "2"}},
         {"SCREEN 4", {"--screen", "4"}},
         {"SCREEN 5", {"--screen", "5"}},
+        {"SCREEN 6 (512 wide, 4 colours)", {"--screen", "6"}},
+        {"SCREEN 7 (512 wide)", {"--screen", "7"}},
         {"SCREEN 8 /Q7 (photos)", {"/Q7"}},
         {"SCREEN 8 /Q1 (graphics)", {"/Q1"}},
         {"SCREEN 10/11", {"--screen", "10"}},
@@ -21,15 +26,65 @@ const std::vector<StudioTile>& studioTiles()
     return tiles;
 }
 
+namespace {
+
+bool offered(const auto& choices, std::string_view choice)
+{
+    return std::find(std::begin(choices), std::end(choices), choice) != std::end(choices);
+}
+
+// The screen that the tile's own arguments write.
+Screen screenOf(const StudioTile& tile)
+{
+    std::vector<std::string> words = {"kavrilo"};
+    words.insert(words.end(), tile.arguments.begin(), tile.arguments.end());
+    words.insert(words.end(), {"--", "picture"});
+    std::vector<const char*> argv;
+    for (const std::string& word : words) {
+        argv.push_back(word.c_str());
+    }
+    return parseCommandLine(static_cast<int>(argv.size()), argv.data()).settings.screenWritten();
+}
+
+}  // namespace
+
 std::optional<PageChoices> pageChoices(std::string_view mode, std::string_view dither)
 {
-    if (mode.size() != 1 || mode[0] < '1' || mode[0] > '3') {
+    if (mode.size() != 1 || mode[0] < '1' || mode[0] > '3' || !offered(DITHER_CHOICES, dither)) {
         return std::nullopt;
     }
-    if (std::find(std::begin(DITHER_CHOICES), std::end(DITHER_CHOICES), dither) == std::end(DITHER_CHOICES)) {
+    return PageChoices{static_cast<std::uint8_t>(mode[0] - '0'), std::string(dither), {}};
+}
+
+std::optional<DownloadChoices> downloadChoices(std::string_view output, std::string_view compress,
+                                               std::string_view part, std::string_view asmSyntax)
+{
+    if (!offered(OUTPUT_CHOICES, output) || !offered(COMPRESS_CHOICES, compress) || !offered(PART_CHOICES, part) ||
+        !offered(ASM_SYNTAX_CHOICES, asmSyntax)) {
         return std::nullopt;
     }
-    return PageChoices{static_cast<std::uint8_t>(mode[0] - '0'), std::string(dither)};
+    return DownloadChoices{std::string(output), std::string(compress), std::string(part), std::string(asmSyntax)};
+}
+
+std::vector<std::string> downloadArguments(const DownloadChoices& choices, const std::string& paletteText)
+{
+    if (choices.output == PALETTE_TEXT_FORM) {
+        return {"--palette-out", paletteText};
+    }
+    if (choices.output == "bsave") {
+        return {};
+    }
+    std::vector<std::string> arguments = {"--output", choices.output};
+    if (!choices.compress.empty()) {
+        arguments.insert(arguments.end(), {"--compress", choices.compress});
+    }
+    if (!choices.part.empty() && choices.output != "rom") {
+        arguments.insert(arguments.end(), {"--part", choices.part});
+    }
+    if (!choices.asmSyntax.empty() && choices.output == "asm") {
+        arguments.insert(arguments.end(), {"--asm-syntax", choices.asmSyntax});
+    }
+    return arguments;
 }
 
 std::vector<std::string> tileArguments(const StudioTile& tile, const PageChoices& choices)
@@ -38,6 +93,9 @@ std::vector<std::string> tileArguments(const StudioTile& tile, const PageChoices
     arguments.insert(arguments.end(), tile.arguments.begin(), tile.arguments.end());
     if (!choices.dither.empty()) {
         arguments.insert(arguments.end(), {"--dither", choices.dither});
+    }
+    if (!choices.paletteName.empty() && takesImposedPalette(screenOf(tile))) {
+        arguments.insert(arguments.end(), {"--palette", choices.paletteName});
     }
     return arguments;
 }

@@ -4,6 +4,7 @@
 #include "app/conversion.h"
 #include "app/convert_picture.h"
 #include "app/data_output.h"
+#include "app/palette_file.h"
 #include "core/failure.h"
 #include "io/byte_source.h"
 #include "perception/colour_space.h"
@@ -23,12 +24,7 @@ constexpr double FAR_PIXELS_PER_DEGREE = 20;
 
 std::string fileNamePart(std::string_view pictureName)
 {
-    const std::size_t slash = pictureName.find_last_of('/');
-    const std::string_view last = slash == std::string_view::npos ? pictureName : pictureName.substr(slash + 1);
-    if (last.empty() || last == "." || last == "..") {
-        return "picture";
-    }
-    return std::string(last);
+    return lastNamePart(pictureName, "picture");
 }
 
 // "--" first, so that a picture named like an option is still the picture.
@@ -94,14 +90,24 @@ void measureSeenError(const ScreenAverages& averages, const RgbPicture& shown, T
     outcome.scielabNear = near.get();
 }
 
-void convertInto(std::span<const std::uint8_t> picture, const std::string& name, const std::vector<std::string>& arguments,
-                 TileOutcome& outcome)
+// The settings of the arguments, and the palette given where they name one.
+Settings settingsWith(const std::vector<std::string>& arguments, const TileInput& input, const std::string& name)
 {
-    const Settings settings = settingsOf(arguments, name);
+    Settings settings = settingsOf(arguments, name);
+    if (!settings.paletteFile.empty()) {
+        settings.imposedPalette = input.palette;
+    }
+    return settings;
+}
+
+void convertInto(const TileInput& input, const std::string& name, const std::vector<std::string>& arguments,
+                 const LineWatch& watch, TileOutcome& outcome)
+{
+    const Settings settings = settingsWith(arguments, input, name);
     const auto start = std::chrono::steady_clock::now();
-    BorrowedMemorySource input(picture);
-    PreparedPicture prepared(settings, input);
-    outcome.file = outputBytes(settings, convertPicture(settings, prepared)).bytes;
+    BorrowedMemorySource source(input.picture);
+    PreparedPicture prepared(settings, source);
+    outcome.file = outputBytes(settings, convertPicture(settings, prepared, stdout, 0, watch)).bytes;
     outcome.encodeMilliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     outcome.fileName = fileNamePart(settings.outputName);
 
@@ -110,11 +116,27 @@ void convertInto(std::span<const std::uint8_t> picture, const std::string& name,
     const RgbPicture shown = shownScreen(outcome.file, view);
     outcome.png = encodePng(shown);
 
-    BorrowedMemorySource again(picture);
+    // The measuring reads the picture again: its lines are told as all read, so that the share
+    // shown does not fall back, and a change can still stop it.
+    const LineWatch measuring = watch ? LineWatch([&](std::uint16_t, std::uint16_t lines) { watch(lines, lines); }) : LineWatch{};
+    BorrowedMemorySource again(input.picture);
     PreparedPicture measured(settings, again);
-    const ScreenAverages averages = Conversion(settings, measured.picture(), measured.plan()).readAverages(measured.reader());
+    const ScreenAverages averages =
+        Conversion(settings, measured.picture(), measured.plan(), stdout, 0, 0, measuring).readAverages(measured.reader());
     outcome.framedPng = encodePng(framedPicture(averages, shown.width, shown.height));
     measureSeenError(averages, shown, outcome);
+}
+
+// The converter's one line for whatever fails in body.
+void toOneLine(const auto& body, std::string& message)
+{
+    runToOneLine(
+        [&] {
+            body();
+            return 0;
+        },
+        [&](const Failure& failure) { message = converterLine(failure); },
+        [&] { message = messageText(Message::NotEnoughMemory); }, Message::UnexpectedError);
 }
 
 }  // namespace
@@ -132,19 +154,57 @@ std::string commandLineText(const std::vector<std::string>& arguments, std::stri
     return text.append(" ").append(shellWord(name));
 }
 
-TileOutcome convertTile(std::span<const std::uint8_t> picture, std::string_view pictureName,
-                        const std::vector<std::string>& arguments)
+std::optional<ScreenPalette> openedPalette(std::vector<std::uint8_t> bytes, const std::string& name, std::string& message)
+{
+    std::optional<ScreenPalette> palette;
+    toOneLine(
+        [&] {
+            MemorySource source(std::move(bytes));
+            palette = readPalette(source, name);
+        },
+        message);
+    return palette;
+}
+
+std::string lastNamePart(std::string_view name, std::string_view fallback)
+{
+    const std::size_t slash = name.find_last_of('/');
+    const std::string_view last = slash == std::string_view::npos ? name : name.substr(slash + 1);
+    if (last.empty() || last == "." || last == "..") {
+        return std::string(fallback);
+    }
+    return std::string(last);
+}
+
+TileOutcome convertTile(const TileInput& input, const std::vector<std::string>& arguments, const LineWatch& watch)
 {
     TileOutcome outcome;
+    const std::string name = fileNamePart(input.pictureName);
+    outcome.commandLine = commandLineText(arguments, name);
+    toOneLine([&] { convertInto(input, name, arguments, watch, outcome); }, outcome.message);
+    return outcome;
+}
+
+DownloadOutcome downloadFile(std::span<const std::uint8_t> screenFile, std::string_view pictureName,
+                             const std::vector<std::string>& arguments)
+{
+    DownloadOutcome outcome;
     const std::string name = fileNamePart(pictureName);
     outcome.commandLine = commandLineText(arguments, name);
-    runToOneLine(
+    toOneLine(
         [&] {
-            convertInto(picture, name, arguments, outcome);
-            return 0;
+            const Settings settings = settingsOf(arguments, name);
+            if (settings.paletteOut.empty()) {
+                outcome.bytes = outputBytes(settings, screenFile).bytes;
+                outcome.fileName = fileNamePart(settings.outputName);
+                return;
+            }
+            BorrowedMemorySource written(screenFile);
+            const std::string text = paletteText(*screenFilePalette(written));
+            outcome.bytes.assign(text.begin(), text.end());
+            outcome.fileName = fileNamePart(settings.paletteOut);
         },
-        [&](const Failure& failure) { outcome.message = converterLine(failure); },
-        [&] { outcome.message = messageText(Message::NotEnoughMemory); }, Message::UnexpectedError);
+        outcome.message);
     return outcome;
 }
 

@@ -13,7 +13,7 @@ endforeach()
 file(WRITE ${OUTPUT}.new
   "// Made by embed_page.cmake from src/studio/page/: edit those files, not this one.\n"
   "#include \"studio/page_files.h\"\n\nnamespace kavrilo {\n\nnamespace {\n\n${arrays}\n"
-  "const PageFile FILES[] = {\n${entries}};\n\n}  // namespace\n\n"
-  "std::span<const PageFile> pageFiles()\n{\n    return FILES;\n}\n\n}  // namespace kavrilo\n")
+  "const EmbeddedFile FILES[] = {\n${entries}};\n\n}  // namespace\n\n"
+  "std::span<const EmbeddedFile> embeddedFiles()\n{\n    return FILES;\n}\n\n}  // namespace kavrilo\n")
 file(COPY_FILE ${OUTPUT}.new ${OUTPUT} ONLY_IF_DIFFERENT)
 file(REMOVE ${OUTPUT}.new)

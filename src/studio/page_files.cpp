@@ -19,7 +19,7 @@ std::string_view contentTypeOf(std::string_view name)
 
 std::optional<ServedFile> servedPageFile(std::string_view name)
 {
-    for (const PageFile& file : pageFiles()) {
+    for (const EmbeddedFile& file : embeddedFiles()) {
         if (file.name == name) {
             return ServedFile{file.bytes, contentTypeOf(name)};
         }

@@ -8,12 +8,12 @@
 
 namespace kavrilo {
 
-struct PageFile {
+struct EmbeddedFile {
     std::string_view name;   // as the page refers to it, below the studio's address
     std::string_view bytes;
 };
 
-std::span<const PageFile> pageFiles();
+std::span<const EmbeddedFile> embeddedFiles();
 
 // The file of that name, with its content type.
 struct ServedFile {

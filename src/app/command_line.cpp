@@ -383,13 +383,12 @@ Command parseCommandLine(int argc, const char* const* argv)
     reconcileScreen(settings, qualityGiven, given.machine);
     reconcileDataOptions(settings, given);
     reconcilePalettes(settings);
-    // The search is for the eye's picture of /Q7 and SCREEN 5, and their default; every other
-    // setting diffuses.
-    const bool searches = searchesForTheEye(settings.screenWritten(), settings.quality);
-    if (!given.dither && searches) {
+    // The search is for the eye's picture of /Q7, SCREEN 5 to 7 (their default) and SCREEN 2 and 4;
+    // every other setting diffuses.
+    if (!given.dither && searchesForTheEye(settings.screenWritten(), settings.quality)) {
         settings.dither = Dither::Search;
     }
-    if (settings.dither == Dither::Search && !searches) {
+    if (settings.dither == Dither::Search && !takesSearch(settings.screenWritten(), settings.quality)) {
         settings.dither = Dither::Diffuse;
     }
 

@@ -227,6 +227,8 @@ std::string helpText(std::string_view programName)
            "              error diffusion off or on (default on) in /Q7, /Q8 and\n"
            "              SCREEN 2, 4, 5, 10 and 11; search (default of /Q7 and\n"
            "              SCREEN 5): each pixel searched for the picture the eye sees\n"
+           "              SCREEN 2 and 4 take search too (not their default): each\n"
+           "              run's pair and pattern searched so, two colours a run kept\n"
            "Output for programs:\n"
            "  --output bsave|raw|c|asm|rom\n"
            "              the BSAVE screen file (default); one part of the screen as\n"

@@ -3,6 +3,7 @@
 #include "encode/palette/seen_gradient.h"
 #include "encode/search/sc2_best_pair.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -199,6 +200,17 @@ int SeenRuns::searchRun(int left, int y, double& change)
                 for (int l = 0; l < count; ++l) {
                     together[k][l] = k == l ? 0 : 2 * w[k] * w[l] * along[static_cast<std::size_t>(std::abs(k - l))];
                 }
+            }
+            // The least that any pattern of the pair can cost: every term that lowers it taken.
+            double least = wholeCost[a];
+            for (int k = 0; k < count; ++k) {
+                least += std::min(0.0, alone[k]);
+                for (int l = k + 1; l < count; ++l) {
+                    least += std::min(0.0, together[k][l]);
+                }
+            }
+            if (least >= best) {
+                continue;
             }
             double cost = wholeCost[a];
             unsigned choices = 0;

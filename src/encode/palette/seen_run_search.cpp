@@ -18,7 +18,7 @@ constexpr std::size_t PIXELS_A_CHANGE_TO_GO_ON = 500;
 constexpr int TILE_WIDTH = 3 * SC2_RUN_PIXELS;
 constexpr int RUN = SC2_RUN_PIXELS;
 constexpr std::uint8_t FIRST_COLOUR = 1;  // colour 0 shows the backdrop
-constexpr std::uint8_t NUMBERS = 16;
+constexpr std::uint8_t COLOUR_NUMBERS = 16;
 
 using Vector = std::array<double, OPPONENT_CHANNELS>;
 using Block = std::array<Vector, OPPONENT_CHANNELS>;
@@ -47,7 +47,7 @@ public:
     SeenRuns(SeenGradient& gradient, std::span<const FloatColour> light, std::span<Sc2Run> runs)
         : gradient_(gradient), runs_(runs), runsAcross_((gradient.width() + RUN - 1) / RUN)
     {
-        for (std::uint8_t colour = FIRST_COLOUR; colour < NUMBERS; ++colour) {
+        for (std::uint8_t colour = FIRST_COLOUR; colour < COLOUR_NUMBERS; ++colour) {
             opponents_[colour] = vectorOf(opponentArray(light[colour]));
             luminance_[colour] = luminanceOf(light[colour]);
         }
@@ -104,8 +104,8 @@ private:
     SeenGradient& gradient_;
     std::span<Sc2Run> runs_;
     int runsAcross_;
-    std::array<Vector, NUMBERS> opponents_{};
-    std::array<float, NUMBERS> luminance_{};
+    std::array<Vector, COLOUR_NUMBERS> opponents_{};
+    std::array<float, COLOUR_NUMBERS> luminance_{};
     std::array<Block, 2 * RUN - 1> along_{};
 };
 
@@ -158,9 +158,9 @@ int SeenRuns::searchRun(int left, int y, double& change)
     for (int k = 0; k < count; ++k) {
         current += dot(error[k], g0[k]) + dot(error[k], g[k]);
     }
-    std::array<std::array<Vector, RUN>, NUMBERS> whole{};  // G: the gradient with the run in a
-    std::array<double, NUMBERS> wholeCost{};
-    for (std::uint8_t a = FIRST_COLOUR; a < NUMBERS; ++a) {
+    std::array<std::array<Vector, RUN>, COLOUR_NUMBERS> whole{};  // G: the gradient with the run in a
+    std::array<double, COLOUR_NUMBERS> wholeCost{};
+    for (std::uint8_t a = FIRST_COLOUR; a < COLOUR_NUMBERS; ++a) {
         for (int k = 0; k < count; ++k) {
             const Vector pull = times(weighted[k], opponents_[a]);
             Vector base{};
@@ -177,14 +177,14 @@ int SeenRuns::searchRun(int left, int y, double& change)
     std::uint8_t bestSecond = 0;
     unsigned bestChoices = 0;
     const unsigned patterns = 1U << count;
-    for (std::uint8_t a = FIRST_COLOUR; a < NUMBERS; ++a) {
+    for (std::uint8_t a = FIRST_COLOUR; a < COLOUR_NUMBERS; ++a) {
         if (wholeCost[a] < best) {
             best = wholeCost[a];
             bestFirst = a;
             bestSecond = a;
             bestChoices = 0;
         }
-        for (std::uint8_t b = a + 1; b < NUMBERS; ++b) {
+        for (std::uint8_t b = a + 1; b < COLOUR_NUMBERS; ++b) {
             Vector d{};
             for (std::size_t c = 0; c < OPPONENT_CHANNELS; ++c) {
                 d[c] = opponents_[b][c] - opponents_[a][c];

@@ -217,7 +217,8 @@ TEST(LongOptions, ChooseTheScreenAndTheDitherInEitherSpelling)
         {{"--screen", "7", "PIC.BMP"}, Screen::Sc7, 1, Dither::Search, "PIC.SC7"},
         {{"--screen=6", "--dither", "none", "PIC.BMP"}, Screen::Sc6, 1, Dither::None, "PIC.SC6"},
         {{"--screen", "7", "--dither", "diffuse", "PIC.BMP"}, Screen::Sc7, 1, Dither::Diffuse, "PIC.SC7"},
-        // The search is for /Q7 and SCREEN 5, their default; every other setting diffuses.
+        // The search is for /Q7 and SCREEN 5, their default, and SCREEN 2 and 4 when asked;
+        // every other setting diffuses.
         {{"/Q7", "PIC.BMP"}, Screen::Sc8, 7, Dither::Search, "PIC.SC8"},
         {{"/Q7", "--dither", "search", "PIC.BMP"}, Screen::Sc8, 7, Dither::Search, "PIC.SC8"},
         {{"--dither=search", "--screen=5", "PIC.BMP"}, Screen::Sc5, 1, Dither::Search, "PIC.SC5"},
@@ -225,6 +226,8 @@ TEST(LongOptions, ChooseTheScreenAndTheDitherInEitherSpelling)
         {{"--dither", "search", "/Q3", "PIC.BMP"}, Screen::Sc8, 3, Dither::Diffuse, "PIC.SC8"},
         {{"--dither", "search", "/Q8", "PIC.BMP"}, Screen::Sc12, 8, Dither::Diffuse, "PIC.SCC"},
         {{"--dither", "search", "--screen", "10", "PIC.BMP"}, Screen::Sc10, 1, Dither::Diffuse, "PIC.SCA"},
+        {{"--dither", "search", "--screen", "2", "PIC.BMP"}, Screen::Sc2, 1, Dither::Search, "PIC.SC2"},
+        {{"--screen=4", "--dither=search", "PIC.BMP"}, Screen::Sc4, 1, Dither::Search, "PIC.SC4"},
     };
     for (const Case& test : cases) {
         std::string words;
@@ -288,7 +291,8 @@ TEST(LongOptions, BadOnesEndTheRunWithOneLine)
     }
     const std::string searchOnly = "--compressible is taken only with the search dither of /Q7 and SCREEN 5, 6 and 7.";
     for (const std::vector<std::string>& others : std::vector<std::vector<std::string>>{
-             {"/Q8"}, {"/Q3"}, {}, {"/Q7", "--dither", "diffuse"}, {"--screen", "5", "--dither=none"}, {"--screen", "10"}}) {
+             {"/Q8"}, {"/Q3"}, {}, {"/Q7", "--dither", "diffuse"}, {"--screen", "5", "--dither=none"}, {"--screen", "10"},
+             {"--screen", "2", "--dither", "search"}}) {
         std::vector<std::string> words = others;
         words.insert(words.end(), {"--compressible", "30", "PIC"});
         cases.push_back({words, searchOnly});

@@ -85,8 +85,10 @@ TEST(Sc2Screen, PictureThatKeepsTheRuleComesOutExactly)
                         Machine::Msx2)},
     };
     for (const Case& test : cases) {
-        for (const Dither dither : {Dither::Diffuse, Dither::None}) {
-            SCOPED_TRACE(testing::Message() << test.name << (dither == Dither::None ? ", no dither" : ""));
+        for (const Dither dither : {Dither::Diffuse, Dither::None, Dither::Search}) {
+            SCOPED_TRACE(testing::Message() << test.name << (dither == Dither::None     ? ", no dither"
+                                                             : dither == Dither::Search ? ", searched"
+                                                                                        : ""));
             const std::vector<Colour> picture = ruleKeepingPicture(test.colours, 7);
             Settings settings = sc2Settings(test.screen, test.machine, dither);
             if (test.screen == Screen::Sc4) {
@@ -144,54 +146,57 @@ TEST(Sc2Screen, FlatColourBeyondTheMachinesKeepsItsNearestColour)
 TEST(Sc2Screen, EveryTableWhereTheMachineLooks)
 {
     for (const Screen screen : {Screen::Sc2, Screen::Sc4}) {
-        SCOPED_TRACE(screen == Screen::Sc2 ? "SCREEN 2" : "SCREEN 4");
-        Settings settings = sc2Settings(screen, Machine::Msx1, Dither::Diffuse);
-        settings.mode = 1;
-        // White and black as each screen shows them.
-        const Colour light = screen == Screen::Sc2 ? TMS9918_COLOURS[15] : Colour{255, 255, 255};
-        const Colour dark = screen == Screen::Sc2 ? TMS9918_COLOURS[1] : Colour{0, 0, 0};
-        const auto wanted = [&](int x, int y) { return (x / 3 + y) % 2 == 0 ? light : dark; };
-        const std::vector<std::uint8_t> bmp =
-            BmpBuilder(20, 12, 24)
-                .fill([&](std::uint32_t x, std::uint32_t y) { return wanted(static_cast<int>(x), static_cast<int>(y)); })
-                .bytes();
-        const Converted converted = convertToScreenFile(settings, bmp);
-        ASSERT_EQ(converted.message, "");
-        ASSERT_EQ(converted.file.size(), BSAVE_HEADER_BYTES + 0x3800);
-        EXPECT_EQ(parseBsaveHeader(std::span(converted.file).first<BSAVE_HEADER_BYTES>()).endAddress, 0x37FF);
-        const std::span<const std::uint8_t> body = bodyOf(converted);
-        for (int n = 0; n < 768; ++n) {
-            ASSERT_EQ(body[static_cast<std::size_t>(0x1800 + n)], n % 256) << "name " << n;
-        }
-        EXPECT_EQ(body[0x1B00], 0xD0);
-        EXPECT_EQ(body[0x1E00], 0xD8);
-        if (screen == Screen::Sc2) {
-            const PaletteTableBytes table = packPaletteTable(MSX2_DEFAULT_PALETTE);
-            EXPECT_TRUE(std::equal(table.begin(), table.end(), body.begin() + 0x1B80));
-        }
-        // Inside the picture, its pixels as the machine shows them; beyond it, colour 0 (the
-        // backdrop), but for the pixels past its width in its last run, which show the darker of
-        // that run's colours, here the dark one.
-        const PaletteColours colours =
-            screen == Screen::Sc2
-                ? TMS9918_COLOURS
-                : paletteColours(unpackPaletteTable(body.subspan(0x1B80).first<PALETTE_TABLE_BYTES>()), Machine::Msx2);
-        for (int y = 0; y < 192; ++y) {
-            for (int x = 0; x < 256; ++x) {
-                const std::uint8_t number = colourNumberAt(body, x, y);
-                if (y < 12 && x < 20) {
-                    EXPECT_EQ(colours[number], wanted(x, y)) << x << ", " << y;
-                } else if (y < 12 && x < 24) {
-                    EXPECT_EQ(colours[number], dark) << x << ", " << y;
-                } else {
-                    ASSERT_EQ(number, 0) << x << ", " << y;
+        for (const Dither dither : {Dither::Diffuse, Dither::Search}) {
+            SCOPED_TRACE(testing::Message() << (screen == Screen::Sc2 ? "SCREEN 2" : "SCREEN 4")
+                                            << (dither == Dither::Search ? ", searched" : ""));
+            Settings settings = sc2Settings(screen, Machine::Msx1, dither);
+            settings.mode = 1;
+            // White and black as each screen shows them.
+            const Colour light = screen == Screen::Sc2 ? TMS9918_COLOURS[15] : Colour{255, 255, 255};
+            const Colour dark = screen == Screen::Sc2 ? TMS9918_COLOURS[1] : Colour{0, 0, 0};
+            const auto wanted = [&](int x, int y) { return (x / 3 + y) % 2 == 0 ? light : dark; };
+            const std::vector<std::uint8_t> bmp =
+                BmpBuilder(20, 12, 24)
+                    .fill([&](std::uint32_t x, std::uint32_t y) { return wanted(static_cast<int>(x), static_cast<int>(y)); })
+                    .bytes();
+            const Converted converted = convertToScreenFile(settings, bmp);
+            ASSERT_EQ(converted.message, "");
+            ASSERT_EQ(converted.file.size(), BSAVE_HEADER_BYTES + 0x3800);
+            EXPECT_EQ(parseBsaveHeader(std::span(converted.file).first<BSAVE_HEADER_BYTES>()).endAddress, 0x37FF);
+            const std::span<const std::uint8_t> body = bodyOf(converted);
+            for (int n = 0; n < 768; ++n) {
+                ASSERT_EQ(body[static_cast<std::size_t>(0x1800 + n)], n % 256) << "name " << n;
+            }
+            EXPECT_EQ(body[0x1B00], 0xD0);
+            EXPECT_EQ(body[0x1E00], 0xD8);
+            if (screen == Screen::Sc2) {
+                const PaletteTableBytes table = packPaletteTable(MSX2_DEFAULT_PALETTE);
+                EXPECT_TRUE(std::equal(table.begin(), table.end(), body.begin() + 0x1B80));
+            }
+            // Inside the picture, its pixels as the machine shows them; beyond it, colour 0 (the
+            // backdrop), but for the pixels past its width in its last run, which show the darker of
+            // that run's colours, here the dark one.
+            const PaletteColours colours =
+                screen == Screen::Sc2
+                    ? TMS9918_COLOURS
+                    : paletteColours(unpackPaletteTable(body.subspan(0x1B80).first<PALETTE_TABLE_BYTES>()), Machine::Msx2);
+            for (int y = 0; y < 192; ++y) {
+                for (int x = 0; x < 256; ++x) {
+                    const std::uint8_t number = colourNumberAt(body, x, y);
+                    if (y < 12 && x < 20) {
+                        EXPECT_EQ(colours[number], wanted(x, y)) << x << ", " << y;
+                    } else if (y < 12 && x < 24) {
+                        EXPECT_EQ(colours[number], dark) << x << ", " << y;
+                    } else {
+                        ASSERT_EQ(number, 0) << x << ", " << y;
+                    }
                 }
             }
-        }
-        // The bytes the tables leave alone are zero.
-        for (std::size_t address = 0x1B01; address < 0x2000; ++address) {
-            if (address != 0x1E00 && (address < 0x1B80 || address >= 0x1BA0)) {
-                ASSERT_EQ(body[address], 0) << std::hex << address;
+            // The bytes the tables leave alone are zero.
+            for (std::size_t address = 0x1B01; address < 0x2000; ++address) {
+                if (address != 0x1E00 && (address < 0x1B80 || address >= 0x1BA0)) {
+                    ASSERT_EQ(body[address], 0) << std::hex << address;
+                }
             }
         }
     }

@@ -1,10 +1,13 @@
-// SCREEN 8 and SCREEN 5 searched for the picture the eye sees (Dither::Search): the faults that the
+// SCREEN 8, SCREEN 5 and SCREEN 2 and 4 searched for the picture the eye sees (Dither::Search): the faults that the
 // search exists to mend, each on a small picture and judged as the previewer decodes the body,
 // and the search's own bookkeeping against the seen error computed afresh.
 #include "core/palette_table.h"
 #include "core/sc5_byte.h"
+#include "core/sc2_tables.h"
 #include "core/sc8_byte.h"
 #include "core/screen_geometry.h"
+#include "encode/diffusion/sc2_run_diffusion.h"
+#include "encode/palette/seen_run_search.h"
 #include "encode/palette/seen_search.h"
 #include "encode/screen/encode_screen.h"
 #include "perception/colour_space.h"
@@ -79,6 +82,48 @@ double deltaE(const Lab& one, const Lab& two)
 }
 
 constexpr Screen SEARCHED[] = {Screen::Sc8, Screen::Sc5};
+
+// The seen error by its definition: every weighted error plane filtered at each distance, summed
+// over every point of the plane, M between the channels; shownAt(i) the light pixel i shows.
+double seenErrorAfresh(const std::vector<FloatColour>& picture, int width, int height, const SeenError& seen,
+                       const std::function<FloatColour(std::size_t)>& shownAt)
+{
+    const int across = width + 2 * SeenError::REACH;
+    const int down = height + 2 * SeenError::REACH;
+    std::array<std::vector<float>, 3> error;
+    for (std::size_t c = 0; c < 3; ++c) {
+        error[c].assign(static_cast<std::size_t>(across * down), 0.f);
+    }
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y * width + x);
+            const FloatColour& light = picture[i];
+            const double weight = SeenError::weightOf(0.2126729 * light.red + 0.7151522 * light.green + 0.0721750 * light.blue);
+            const Opponent shown = opponentOfLinear(shownAt(i));
+            const Opponent wanted = opponentOfLinear(light);
+            const std::size_t at = static_cast<std::size_t>((y + SeenError::REACH) * across + x + SeenError::REACH);
+            error[0][at] = static_cast<float>(weight * (shown.luminance - wanted.luminance));
+            error[1][at] = static_cast<float>(weight * (shown.redGreen - wanted.redGreen));
+            error[2][at] = static_cast<float>(weight * (shown.blueYellow - wanted.blueYellow));
+        }
+    }
+    double sum = 0;
+    for (std::size_t d = 0; d < SeenError::DISTANCES.size(); ++d) {
+        std::array<std::vector<float>, 3> filtered;
+        for (std::size_t c = 0; c < 3; ++c) {
+            filtered[c].resize(error[c].size());
+            seen.filter(d, c, error[c], across, down, filtered[c]);
+        }
+        for (std::size_t i = 0; i < error[0].size(); ++i) {
+            for (std::size_t c = 0; c < 3; ++c) {
+                for (std::size_t cPrime = 0; cPrime < 3; ++cPrime) {
+                    sum += seen.share(d) * seen.metric()[c][cPrime] * filtered[c][i] * filtered[cPrime][i];
+                }
+            }
+        }
+    }
+    return sum;
+}
 
 }  // namespace
 
@@ -201,44 +246,8 @@ TEST(SeenSearch, TheChangeItKeepsIsTheChangeOfTheSeenErrorComputedAfresh)
     }
     const std::vector<FloatColour> colours = {{0, 0, 0}, {1, 1, 1}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0.2f, 0.2f, 0.2f}};
     const SeenError seen(0.4);
-    // The cost by its definition: every weighted error plane filtered at each distance, summed
-    // over every point of the plane, M between the channels.
     const auto cost = [&](const std::vector<std::uint8_t>& indices) {
-        const int across = WIDTH + 2 * SeenError::REACH;
-        const int down = HEIGHT + 2 * SeenError::REACH;
-        std::array<std::vector<float>, 3> error;
-        for (std::size_t c = 0; c < 3; ++c) {
-            error[c].assign(static_cast<std::size_t>(across * down), 0.f);
-        }
-        for (int y = 0; y < HEIGHT; ++y) {
-            for (int x = 0; x < WIDTH; ++x) {
-                const std::size_t i = static_cast<std::size_t>(y * WIDTH + x);
-                const FloatColour& light = picture[i];
-                const double weight = SeenError::weightOf(0.2126729 * light.red + 0.7151522 * light.green + 0.0721750 * light.blue);
-                const Opponent shown = opponentOfLinear(colours[indices[i]]);
-                const Opponent wanted = opponentOfLinear(light);
-                const std::size_t at = static_cast<std::size_t>((y + SeenError::REACH) * across + x + SeenError::REACH);
-                error[0][at] = static_cast<float>(weight * (shown.luminance - wanted.luminance));
-                error[1][at] = static_cast<float>(weight * (shown.redGreen - wanted.redGreen));
-                error[2][at] = static_cast<float>(weight * (shown.blueYellow - wanted.blueYellow));
-            }
-        }
-        double sum = 0;
-        for (std::size_t d = 0; d < SeenError::DISTANCES.size(); ++d) {
-            std::array<std::vector<float>, 3> filtered;
-            for (std::size_t c = 0; c < 3; ++c) {
-                filtered[c].resize(error[c].size());
-                seen.filter(d, c, error[c], across, down, filtered[c]);
-            }
-            for (std::size_t i = 0; i < error[0].size(); ++i) {
-                for (std::size_t c = 0; c < 3; ++c) {
-                    for (std::size_t cPrime = 0; cPrime < 3; ++cPrime) {
-                        sum += seen.share(d) * seen.metric()[c][cPrime] * filtered[c][i] * filtered[cPrime][i];
-                    }
-                }
-            }
-        }
-        return sum;
+        return seenErrorAfresh(picture, WIDTH, HEIGHT, seen, [&](std::size_t i) { return colours[indices[i]]; });
     };
     std::vector<std::uint8_t> start(picture.size());
     for (std::size_t i = 0; i < start.size(); ++i) {
@@ -308,5 +317,89 @@ TEST(SeenSearch, TheFlatStepOfAFlatAreaLeadsBackToItsColour)
     const std::array<double, 3> way = {to.luminance - from.luminance, to.redGreen - from.redGreen, to.blueYellow - from.blueYellow};
     for (std::size_t c = 0; c < 3; ++c) {
         EXPECT_NEAR(step[c], way[c], 0.15 * std::abs(way[c]) + 1e-4) << c;
+    }
+}
+
+// SCREEN 2's runs searched so: the change that the search reports is the change of the seen error
+// computed afresh, it falls, and every run keeps the rule: two colours of 1 to 15, and the pixels
+// past the picture's width (60 = 7 runs and a half) in the darker of the two.
+TEST(SeenRunSearch, TheChangeItKeepsIsTheChangeOfTheSeenErrorAndTheRuleHolds)
+{
+    constexpr int WIDTH = 60;
+    constexpr int HEIGHT = 45;
+    constexpr int ACROSS = (WIDTH + 7) / 8;
+    std::mt19937 random(5);
+    std::vector<FloatColour> picture(WIDTH * HEIGHT);
+    for (std::size_t i = 0; i < picture.size(); ++i) {
+        const float ramp = static_cast<float>(i % WIDTH) / WIDTH;
+        picture[i] = {ramp, 0.6f * (1 - ramp), static_cast<float>(random() % 100) / 100};
+    }
+    const std::array<FloatColour, PALETTE_COLOURS> light = lightOfColours(TMS9918_COLOURS);
+    std::vector<Sc2Run> runs(ACROSS * HEIGHT);
+    for (Sc2Run& run : runs) {
+        run = {static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(16 + random() % 240)};
+        if ((run.colours & 0xF) == 0) {
+            run.colours |= 1;
+        }
+    }
+    const SeenError seen(0.05);
+    const auto cost = [&] {
+        return seenErrorAfresh(picture, WIDTH, HEIGHT, seen, [&](std::size_t i) {
+            const std::size_t x = i % WIDTH;
+            return light[sc2PixelColour(runs[i / WIDTH * ACROSS + x / 8], x % 8)];
+        });
+    };
+    const double before = cost();
+    WorkerPool pool(3);
+    const double change = searchSc2Runs(picture, WIDTH, HEIGHT, light, runs, seen, 8, pool);
+    const double after = cost();
+    EXPECT_LT(after, 0.5 * before);
+    EXPECT_NEAR(change, after - before, 1e-3 * before);
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        const Sc2Run run = runs[r];
+        ASSERT_NE(run.colours >> 4, 0) << r;
+        ASSERT_NE(run.colours & 0xF, 0) << r;
+        if (r % ACROSS == ACROSS - 1) {
+            const bool foregroundDarker = luminanceOf(light[run.colours >> 4]) < luminanceOf(light[run.colours & 0xF]);
+            EXPECT_EQ(run.pattern & 0x0F, foregroundDarker ? 0x0F : 0) << r;
+        }
+    }
+}
+
+// The whole conversion searched: the same file whatever the number of threads, and below the
+// diffused start in seen error (as the encoder judges it).
+TEST(SeenRunSearch, OneThreadOrEightGiveTheSameFileBelowTheDiffusedOne)
+{
+    constexpr int WIDTH = 128;  // tiles of 24 x 20: two of a phase in a row, at the same time
+    constexpr int HEIGHT = 96;
+    const ScreenAverages averages = pictureOf(WIDTH, HEIGHT, [](int x, int y) {
+        return Colour{static_cast<std::uint8_t>(2 * x), static_cast<std::uint8_t>(y * 8 / 3),
+                      static_cast<std::uint8_t>((x * y) % 251)};
+    });
+    for (const Screen screen : {Screen::Sc2, Screen::Sc4}) {
+        SCOPED_TRACE(screen == Screen::Sc2 ? "SCREEN 2" : "SCREEN 4");
+        const std::vector<std::uint8_t> one = encodeScreen(screen, Dither::Search, averages, 1);
+        EXPECT_EQ(one, encodeScreen(screen, Dither::Search, averages, 8));
+        const std::vector<std::uint8_t> diffused = encodeScreen(screen, Dither::Diffuse, averages, 8);
+        const PaletteColours colours =
+            screen == Screen::Sc2
+                ? TMS9918_COLOURS
+                : paletteColours(unpackPaletteTable(std::span(one).subspan(SC2_PALETTE_TABLE).first<PALETTE_TABLE_BYTES>()),
+                                 Machine::Msx2);
+        const std::array<FloatColour, PALETTE_COLOURS> light = lightOfColours(colours);
+        std::vector<FloatColour> picture;
+        for (int y = 0; y < HEIGHT; ++y) {
+            for (int x = 0; x < WIDTH; ++x) {
+                picture.push_back(lightOf(averages.at(static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y))));
+            }
+        }
+        const SeenError seen(0.05);
+        const auto seenErrorOf = [&](const std::vector<std::uint8_t>& body) {
+            return seenErrorAfresh(picture, WIDTH, HEIGHT, seen, [&](std::size_t i) {
+                const auto x = static_cast<std::uint16_t>(i % WIDTH);
+                return light[sc2PixelColour(sc2RunAt(body, x, static_cast<std::uint16_t>(i / WIDTH)), x % 8)];
+            });
+        };
+        EXPECT_LT(seenErrorOf(one), 0.9 * seenErrorOf(diffused));
     }
 }

@@ -446,16 +446,16 @@ Command parseCommandLine(int argc, const char* const* argv)
     reconcileDataOptions(settings, given);
     reconcilePalettes(settings);
     reconcileLines(settings);
-    // The search is for the eye's picture of /Q7 and SCREEN 5, and their default; every other
-    // setting diffuses.
+    // The search is for the eye's picture of /Q7, SCREEN 5 to 7 (their default) and SCREEN 2 and 4;
+    // every other setting diffuses.
     const bool searches = searchesForTheEye(settings.screenWritten(), settings.quality);
     if (!given.dither && searches) {
         settings.dither = Dither::Search;
     }
-    if (settings.dither == Dither::Search && !searches) {
+    if (settings.dither == Dither::Search && !takesSearch(settings.screenWritten(), settings.quality)) {
         settings.dither = Dither::Diffuse;
     }
-    if (given.compressible && settings.dither != Dither::Search) {
+    if (given.compressible && (settings.dither != Dither::Search || !searches)) {
         fail(Message::CompressibleNotForSearch);
     }
 

@@ -243,6 +243,8 @@ std::string helpText(std::string_view programName)
            "              error diffusion off or on (default on) in /Q7, /Q8 and\n"
            "              SCREEN 2, 4, 5, 10 and 11; search (default of /Q7 and\n"
            "              SCREEN 5): each pixel searched for the picture the eye sees\n"
+           "              SCREEN 2 and 4 take search too (not their default): each\n"
+           "              run's pair and pattern searched so, two colours a run kept\n"
            "  --compressible N\n"
            "              N from 0 (default) to 100: how strongly the search prefers a\n"
            "              pixel's left neighbour's colour, for a smaller packed picture\n"

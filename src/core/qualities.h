@@ -19,8 +19,9 @@ inline constexpr std::uint8_t LAST_QUALITY = 9;
 inline constexpr std::uint8_t SCREEN8_PHOTO_QUALITY = 7;
 inline constexpr std::uint8_t SCREEN12_PHOTO_QUALITY = 8;
 
-// Search: the colours searched for the picture the eye sees, for /Q7 and SCREEN 5
-// (encode/screen/sc8_screen.h, sc5_screen.h); the command line gives it to no other setting.
+// Search: the colours searched for the picture the eye sees, for /Q7, SCREEN 5 to 7 and SCREEN 2
+// and 4 (encode/screen/sc8_screen.h, sc5_screen.h, sc2_screen.h); the command line gives it to no
+// other setting.
 enum class Dither { Diffuse, None, Search };
 
 constexpr Screen screenOfQuality(std::uint8_t quality)
@@ -28,10 +29,16 @@ constexpr Screen screenOfQuality(std::uint8_t quality)
     return quality <= 3 || quality == 7 ? Screen::Sc8 : Screen::Sc12;
 }
 
-// The settings that Dither::Search changes.
+// The settings that take Dither::Search when no dither is given.
 constexpr bool searchesForTheEye(Screen screen, std::uint8_t quality)
 {
     return screen == Screen::Sc5 || screen == Screen::Sc6 || screen == Screen::Sc7 || (screen == Screen::Sc8 && quality == 7);
+}
+
+// The settings that Dither::Search changes: SCREEN 2 and 4 search when asked to.
+constexpr bool takesSearch(Screen screen, std::uint8_t quality)
+{
+    return searchesForTheEye(screen, quality) || screen == Screen::Sc2 || screen == Screen::Sc4;
 }
 
 // The encoders of /Q7 to /Q9 take about as long as decoding a large picture (some 20 ms a screen),

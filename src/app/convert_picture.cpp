@@ -4,11 +4,13 @@
 #include "app/conversion.h"
 #include "app/data_output.h"
 #include "app/open_picture.h"
+#include "app/screen_placement.h"
 #include "core/bsave_header.h"
 #include "core/failure.h"
 #include "core/screen_layout.h"
 #include "io/interrupt_cleanup.h"
 #include "io/safe_output_file.h"
+#include "picture/cropped_reader.h"
 
 #include <cstdio>
 
@@ -68,10 +70,20 @@ int runCommand(const Command& command)
     return EXIT_STATUS_FAILURE;
 }
 
+// The picture, or the window of it that --crop asks for.
+std::unique_ptr<PictureReader> openFramed(const Settings& settings, ByteSource& input)
+{
+    std::unique_ptr<PictureReader> reader = openPicture(input);
+    if (settings.crop) {
+        return std::make_unique<CroppedReader>(std::move(reader), *settings.crop);
+    }
+    return reader;
+}
+
 }  // namespace
 
 PreparedPicture::PreparedPicture(const Settings& settings, ByteSource& input)
-    : blocks_(input), reader_(openPicture(blocks_)), plan_(planScaling(settings.fitting(), reader_->picture()))
+    : blocks_(input), reader_(openFramed(settings, blocks_)), plan_(planScaling(settings.fitting(), reader_->picture()))
 {
     reader_->prepareRows(plan_.readBytes);
 }
@@ -84,7 +96,16 @@ std::vector<std::uint8_t> convertPicture(const Settings& settings, PreparedPictu
     std::vector<std::uint8_t> file(header.begin(), header.end());
     file.reserve(BSAVE_HEADER_BYTES + std::size_t{endAddress} + 1);
     Conversion(settings, picture.picture(), plan, progress).convertLines(picture.reader(), file);
-    return file;
+    const Placement placement = placementOf(settings, plan);
+    if (placement.isTopLeft()) {
+        return file;
+    }
+    const std::vector<std::uint8_t> body(file.begin() + BSAVE_HEADER_BYTES, file.end());
+    const auto placedHeader = bsaveHeader(endAddressOf(settings.screenWritten(), placedLines(placement, plan)));
+    std::vector<std::uint8_t> placed(placedHeader.begin(), placedHeader.end());
+    const std::vector<std::uint8_t> placedBody = placeOnScreen(settings.screenWritten(), body, plan, placement);
+    placed.insert(placed.end(), placedBody.begin(), placedBody.end());
+    return placed;
 }
 
 int runKavrilo(int argc, const char* const* argv)

@@ -4,6 +4,7 @@
 #include "core/screen_layout.h"
 #include "core/qualities.h"
 #include "export/output_form.h"
+#include "picture/cropped_reader.h"
 #include "resample/scale_plan.h"
 
 #include <cstdint>
@@ -11,6 +12,9 @@
 #include <string>
 
 namespace kavrilo {
+
+// Where a picture narrower or lower than the screen sits on it.
+enum class Position : std::uint8_t { Left, Center };
 
 struct Settings {
     std::uint8_t mode = 1;          // /M: 1 one to one, 2 stretched, 3 proportions kept
@@ -25,6 +29,9 @@ struct Settings {
     std::optional<Compression> compression;    // --compress: none for raw, C and asm, ZX0 for a ROM
     AsmSyntax asmSyntax = AsmSyntax::Pasmo;    // --asm-syntax
     ScreenPart part = ScreenPart::Image;       // --part
+    // Framing and transparency (app/picture_options.h).
+    std::optional<CropWindow> crop;            // --crop
+    Position position = Position::Left;        // --position
     std::string inputName;
     std::string outputName;
 

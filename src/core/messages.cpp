@@ -45,6 +45,11 @@ std::string_view messageText(Message message)
     case Message::MachineNotForScreen: return "--machine is taken only with --screen 2.";
     case Message::QualityOfOtherScreen: return ": it is a quality of the other screen.";
     case Message::QualityNotForScreen: return ", whose encoder is its own: only /Q7 to /Q9 are taken, and change nothing.";
+    case Message::BadCrop: return "--crop is X,Y,W,H: the window's left, top, width and height in pixels.";
+    case Message::CropOutsidePicture: return "The --crop window does not lie inside the picture.";
+    case Message::BadPosition: return "--position is left or center.";
+    case Message::BadTransparent: return "--transparent is alpha or a colour #RRGGBB.";
+    case Message::TransparentNotForScreen: return "--transparent is taken only with --screen 2, 4, 5, 10 or 11.";
     case Message::UnexpectedError: return "Unexpected error";
     case Message::Unreachable: return "???";
     case Message::ViewNoInputFile: return "no input file named (try 'kavrilo-view --help')";
@@ -99,6 +104,11 @@ std::string converterLine(const Failure& failure)
     case Message::QualityOfOtherScreen:
     case Message::QualityNotForScreen:
         return failure.detail() + " is refused with " + failure.subject() + std::string(messageText(failure.message()));
+    case Message::BadCrop: return "Bad crop '" + failure.subject() + "': " + std::string(messageText(failure.message()));
+    case Message::BadPosition:
+        return "Bad position '" + failure.subject() + "': " + std::string(messageText(failure.message()));
+    case Message::BadTransparent:
+        return "Bad transparent '" + failure.subject() + "': " + std::string(messageText(failure.message()));
     case Message::UnexpectedError: return "Unexpected error (" + failure.detail() + ").";
     default: return std::string(messageText(failure.message()));
     }

@@ -46,6 +46,12 @@ enum class Message {
     MachineNotForScreen,
     QualityOfOtherScreen,  // the screen asked for is the subject, the /Q the detail
     QualityNotForScreen,   // likewise
+    // Framing, transparency and frames.
+    BadCrop,               // the value is its subject
+    CropOutsidePicture,
+    BadPosition,           // the value is its subject
+    BadTransparent,        // the value is its subject
+    TransparentNotForScreen,
     UnexpectedError,  // any other standard exception: its text is the detail
     Unreachable,
     // kavrilo-view: "kavrilo-view: SUBJECT: TEXT (DETAIL)" on standard error.

@@ -1,0 +1,73 @@
+#include "app/picture_options.h"
+
+#include "core/failure.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <iterator>
+
+namespace kavrilo {
+
+namespace {
+
+constexpr std::string_view PICTURE_OPTIONS[] = {"--crop", "--position", "--transparent"};
+
+// A whole decimal number, digits only.
+std::optional<std::uint32_t> numberOf(std::string_view text)
+{
+    std::uint32_t number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (text.empty() || error != std::errc{} || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return number;
+}
+
+// X,Y,W,H with a width and a height of at least one pixel.
+CropWindow cropWindowOf(std::string_view value)
+{
+    std::array<std::uint32_t, 4> numbers{};
+    std::string_view rest = value;
+    for (std::size_t index = 0; index < numbers.size(); ++index) {
+        const std::size_t comma = index + 1 < numbers.size() ? rest.find(',') : rest.size();
+        const std::optional<std::uint32_t> number = numberOf(rest.substr(0, comma));
+        if (!number || comma == std::string_view::npos) {
+            fail(Message::BadCrop, value);
+        }
+        numbers[index] = *number;
+        rest = rest.substr(std::min(rest.size(), comma + 1));
+    }
+    if (numbers[2] == 0 || numbers[3] == 0) {
+        fail(Message::BadCrop, value);
+    }
+    return CropWindow{numbers[0], numbers[1], numbers[2], numbers[3]};
+}
+
+}  // namespace
+
+bool isPictureOption(std::string_view name)
+{
+    return std::find(std::begin(PICTURE_OPTIONS), std::end(PICTURE_OPTIONS), name) != std::end(PICTURE_OPTIONS);
+}
+
+bool applyPictureOption(Settings& settings, std::string_view name, std::string_view value)
+{
+    if (name == "--crop") {
+        settings.crop = cropWindowOf(value);
+    } else if (name == "--position") {
+        if (value != "left" && value != "center") {
+            fail(Message::BadPosition, value);
+        }
+        settings.position = value == "left" ? Position::Left : Position::Center;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void reconcilePictureOptions(const Settings&)
+{
+}
+
+}  // namespace kavrilo

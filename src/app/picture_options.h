@@ -1,0 +1,20 @@
+// The options that frame the picture and mark its transparent pixels: "--crop X,Y,W,H",
+// "--position left|center" and "--transparent alpha|#RRGGBB", each also as "--crop=X,Y,W,H".
+#pragma once
+
+#include "app/settings.h"
+
+#include <string_view>
+
+namespace kavrilo {
+
+bool isPictureOption(std::string_view name);
+
+// Applies one of them with its value, failing with its own message when the value is bad; false
+// for any other option.
+bool applyPictureOption(Settings& settings, std::string_view name, std::string_view value);
+
+// Fails where the picture options do not agree with the screen written.
+void reconcilePictureOptions(const Settings& settings);
+
+}  // namespace kavrilo

@@ -110,13 +110,23 @@ void Conversion::encodeBestGroups(PictureReader& rows, std::vector<std::uint8_t>
     encodeSc12BestLines(averages, pool, std::span(file).subspan(start));
 }
 
-void Conversion::encodeWholeScreen(PictureReader& rows, std::vector<std::uint8_t>& file)
+ScreenAverages Conversion::readAverages(PictureReader& rows)
 {
     ScreenAverages averages(plan_.outWidth, plan_.outLines);
     readLines(rows, [&](std::uint16_t lineIndex, const ColourLine& colours) { averages.setLine(lineIndex, colours); });
+    return averages;
+}
+
+void Conversion::encodeAverages(const ScreenAverages& averages, std::vector<std::uint8_t>& file) const
+{
     const std::vector<std::uint8_t> body =
         encodeScreen(settings_.screenWritten(), settings_.dither, averages, threadsWorthUsing(averages), settings_.machine);
     file.insert(file.end(), body.begin(), body.end());
+}
+
+void Conversion::encodeWholeScreen(PictureReader& rows, std::vector<std::uint8_t>& file)
+{
+    encodeAverages(readAverages(rows), file);
 }
 
 void Conversion::showProgress(std::uint16_t lineIndex) const

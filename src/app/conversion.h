@@ -19,6 +19,7 @@
 
 #include "app/settings.h"
 #include "core/colour_line.h"
+#include "core/screen_averages.h"
 #include "picture/picture_reader.h"
 #include "resample/accumulator_row.h"
 #include "resample/fast_accumulate_row.h"
@@ -43,6 +44,11 @@ public:
     // before. A failure of the reader or of an encoder goes on from here; what the file holds
     // then is of no use, and no screen file is written.
     void convertLines(PictureReader& rows, std::vector<std::uint8_t>& file);
+
+    // The two halves of a screen encoded whole: the averages of every line, and their body
+    // appended to file.
+    ScreenAverages readAverages(PictureReader& rows);
+    void encodeAverages(const ScreenAverages& averages, std::vector<std::uint8_t>& file) const;
 
 private:
     // Hands the colours of each line on as takeLine(lineIndex, colours), in order, pixels 0 to

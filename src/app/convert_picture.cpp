@@ -5,12 +5,14 @@
 #include "app/data_output.h"
 #include "app/open_picture.h"
 #include "app/screen_placement.h"
+#include "app/transparency.h"
 #include "core/bsave_header.h"
 #include "core/failure.h"
 #include "core/screen_layout.h"
 #include "io/interrupt_cleanup.h"
 #include "io/safe_output_file.h"
 #include "picture/cropped_reader.h"
+#include "picture/keyed_reader.h"
 
 #include <cstdio>
 
@@ -70,21 +72,49 @@ int runCommand(const Command& command)
     return EXIT_STATUS_FAILURE;
 }
 
-// The picture, or the window of it that --crop asks for.
-std::unique_ptr<PictureReader> openFramed(const Settings& settings, ByteSource& input)
+// The picture, its transparent pixels over the backdrop, or the window of it that --crop asks for.
+std::unique_ptr<PictureReader> openFramed(const Settings& settings, ByteSource& input, Backdrop backdrop)
 {
-    std::unique_ptr<PictureReader> reader = openPicture(input);
+    const std::optional<Colour> key = settings.transparent ? settings.transparent->key : std::nullopt;
+    std::unique_ptr<PictureReader> reader = openPicture(input, key ? Backdrop::Black : backdrop);
+    if (key) {
+        reader = std::make_unique<KeyedReader>(std::move(reader), *key, backdrop);
+    }
     if (settings.crop) {
-        return std::make_unique<CroppedReader>(std::move(reader), *settings.crop);
+        reader = std::make_unique<CroppedReader>(std::move(reader), *settings.crop);
     }
     return reader;
+}
+
+// The body of a screen with transparent pixels: the averages over black, then, with that reader
+// and its decoder gone, over white.
+void encodeTransparent(const Settings& settings, PreparedPicture& picture, std::FILE* progress,
+                       std::vector<std::uint8_t>& file)
+{
+    const ScalePlan& plan = picture.plan();
+    ScreenAverages averages = Conversion(settings, picture.picture(), plan, progress).readAverages(picture.reader());
+    picture.reopen(settings, Backdrop::White);
+    Settings quiet = settings;
+    quiet.showProgress = 0;
+    Conversion overWhite(quiet, picture.picture(), plan, progress);
+    markTransparency(averages, overWhite.readAverages(picture.reader()));
+    overWhite.encodeAverages(averages, file);
 }
 
 }  // namespace
 
 PreparedPicture::PreparedPicture(const Settings& settings, ByteSource& input)
-    : blocks_(input), reader_(openFramed(settings, blocks_)), plan_(planScaling(settings.fitting(), reader_->picture()))
+    : blocks_(input),
+      reader_(openFramed(settings, blocks_, Backdrop::Black)),
+      plan_(planScaling(settings.fitting(), reader_->picture()))
 {
+    reader_->prepareRows(plan_.readBytes);
+}
+
+void PreparedPicture::reopen(const Settings& settings, Backdrop backdrop)
+{
+    reader_.reset();
+    reader_ = openFramed(settings, blocks_, backdrop);
     reader_->prepareRows(plan_.readBytes);
 }
 
@@ -95,7 +125,11 @@ std::vector<std::uint8_t> convertPicture(const Settings& settings, PreparedPictu
     const auto header = bsaveHeader(endAddress);
     std::vector<std::uint8_t> file(header.begin(), header.end());
     file.reserve(BSAVE_HEADER_BYTES + std::size_t{endAddress} + 1);
-    Conversion(settings, picture.picture(), plan, progress).convertLines(picture.reader(), file);
+    if (settings.transparent) {
+        encodeTransparent(settings, picture, progress, file);
+    } else {
+        Conversion(settings, picture.picture(), plan, progress).convertLines(picture.reader(), file);
+    }
     const Placement placement = placementOf(settings, plan);
     if (placement.isTopLeft()) {
         return file;

@@ -44,6 +44,26 @@ CropWindow cropWindowOf(std::string_view value)
     return CropWindow{numbers[0], numbers[1], numbers[2], numbers[3]};
 }
 
+// alpha, or #RRGGBB in hexadecimal digits of either case.
+TransparentPixels transparentPixelsOf(std::string_view value)
+{
+    if (value == "alpha") {
+        return TransparentPixels{};
+    }
+    std::array<std::uint8_t, 3> levels{};
+    for (std::size_t c = 0; c < levels.size() && value.size() == 7 && value[0] == '#'; ++c) {
+        const std::string_view digits = value.substr(1 + 2 * c, 2);
+        const auto [end, error] = std::from_chars(digits.data(), digits.data() + 2, levels[c], 16);
+        if (error != std::errc{} || end != digits.data() + 2) {
+            fail(Message::BadTransparent, value);
+        }
+    }
+    if (value.size() != 7 || value[0] != '#') {
+        fail(Message::BadTransparent, value);
+    }
+    return TransparentPixels{Colour{levels[0], levels[1], levels[2]}};
+}
+
 }  // namespace
 
 bool isPictureOption(std::string_view name)
@@ -60,14 +80,20 @@ bool applyPictureOption(Settings& settings, std::string_view name, std::string_v
             fail(Message::BadPosition, value);
         }
         settings.position = value == "left" ? Position::Left : Position::Center;
+    } else if (name == "--transparent") {
+        settings.transparent = transparentPixelsOf(value);
     } else {
         return false;
     }
     return true;
 }
 
-void reconcilePictureOptions(const Settings&)
+void reconcilePictureOptions(const Settings& settings)
 {
+    const Screen screen = settings.screenWritten();
+    if (settings.transparent && (screen == Screen::Sc8 || screen == Screen::Sc12)) {
+        fail(Message::TransparentNotForScreen);
+    }
 }
 
 }  // namespace kavrilo

@@ -13,6 +13,12 @@
 
 namespace kavrilo {
 
+// --transparent: the pixels that become colour 0, those whose alpha is below one half, or those
+// of one colour.
+struct TransparentPixels {
+    std::optional<Colour> key;  // none: by alpha
+};
+
 // Where a picture narrower or lower than the screen sits on it.
 enum class Position : std::uint8_t { Left, Center };
 
@@ -32,6 +38,7 @@ struct Settings {
     // Framing and transparency (app/picture_options.h).
     std::optional<CropWindow> crop;            // --crop
     Position position = Position::Left;        // --position
+    std::optional<TransparentPixels> transparent;  // --transparent
     std::string inputName;
     std::string outputName;
 

@@ -54,7 +54,7 @@ void GifFileCloser::operator()(GifFileType* gif) const
     DGifCloseFile(gif, &error);
 }
 
-GifReader::GifReader(ByteSource& input) : stream_{input}
+GifReader::GifReader(ByteSource& input, Backdrop backdrop) : stream_{input}, backdrop_(backdrop)
 {
     int error = 0;
     gif_.reset(DGifOpen(&stream_, readGif, &error));
@@ -122,8 +122,10 @@ void GifReader::choosePalette(int transparentIndex)
         picture_.palette[static_cast<std::size_t>(index)] = Colour{entry.Red, entry.Green, entry.Blue};
     }
     picture_.rowForm = RowForm::Indexed8;
+    const std::uint8_t level = backdropLevel(backdrop_);
+    const Colour backdrop{level, level, level};
     if (transparentIndex >= 0 && transparentIndex < 256) {
-        picture_.palette[static_cast<std::size_t>(transparentIndex)] = Colour{};
+        picture_.palette[static_cast<std::size_t>(transparentIndex)] = backdrop;
         blackIndex_ = static_cast<std::uint8_t>(transparentIndex);
         return;
     }
@@ -132,6 +134,7 @@ void GifReader::choosePalette(int transparentIndex)
     }
     if (entries < 256) {
         blackIndex_ = static_cast<std::uint8_t>(entries);  // past the table
+        picture_.palette[blackIndex_] = backdrop;
         return;
     }
     const auto black = std::find(picture_.palette.begin(), picture_.palette.end(), Colour{});
@@ -194,7 +197,7 @@ std::span<const std::uint8_t> GifReader::pictureRow(std::uint32_t y, std::uint32
     }
     const FrameArea crossing = frame_.holdsRow(y) ? frame_ : FrameArea{};
     placeFrameRow(crossing, indexed ? frameRow : std::span<const std::uint8_t>(frameColours_), pixels, bytesPerPixel,
-                  indexed ? blackIndex_ : 0, row_.data());
+                  indexed ? blackIndex_ : backdropLevel(backdrop_), row_.data());
     return std::span(row_).first(pixels * bytesPerPixel);
 }
 

@@ -6,10 +6,12 @@
 // The rows are palette indexes, the frame's table with black at the transparent index, and
 // uncovered pixels take a black index (the transparent one, one past the table, or a black entry).
 // A full table without black leaves none: then the rows are red-green-blue, read through it.
+// For the second reading that --transparent makes, white takes black's place in all of this.
 #pragma once
 
 #include "io/byte_source.h"
 #include "picture/frame_area.h"
+#include "picture/opacity.h"
 #include "picture/picture_reader.h"
 
 #include <cstdint>
@@ -40,7 +42,7 @@ class GifReader : public PictureReader {
 public:
     // Reads the logical screen, the blocks before the first frame and the frame's header, tests
     // the sizes, and walks the frame's data to its end.
-    explicit GifReader(ByteSource& input);
+    explicit GifReader(ByteSource& input, Backdrop backdrop = Backdrop::Black);
 
     const Picture& picture() const override { return picture_; }
     void prepareRows(std::uint32_t readBytes) override;
@@ -57,6 +59,7 @@ private:
     std::span<const std::uint8_t> pictureRow(std::uint32_t y, std::uint32_t pixels);
 
     GifStream stream_;
+    Backdrop backdrop_;
     std::unique_ptr<GifFileType, GifFileCloser> gif_;
     Picture picture_;
     FrameArea frame_;

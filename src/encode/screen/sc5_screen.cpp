@@ -56,17 +56,25 @@ ScreenPalette encodeSc5Screen(const ScreenAverages& averages, Dither dither, Wor
                               std::span<std::uint8_t> bitmap)
 {
     std::vector<std::uint8_t> chosen;
-    const PaletteCodes codes = dither == Dither::Search
+    // The search for the eye sees every pixel through its neighbours, transparent ones too: a
+    // picture with transparent pixels is diffused instead.
+    const Dither usedDither = dither == Dither::Search ? Dither::Diffuse : dither;
+    const PaletteCodes codes = dither == Dither::Search && !averages.hasTransparent()
                                    ? seenPalette(averages, diffusionsPalette(averages, Dither::Diffuse, pool),
                                                  LightDiffusion{DIFFUSED_PART, true}, seen(), pool, chosen)
-                                   : diffusedPicture(averages, diffusionsPalette(averages, dither, pool), dither, chosen);
+                                   : diffusedPicture(averages, diffusionsPalette(averages, usedDither, pool), usedDither,
+                                                     chosen);
 
     const std::size_t width = averages.width();
+    // Entry e of the palette is colour e + 1; a transparent pixel is colour 0.
+    const auto colourOf = [](std::uint8_t entry) {
+        return entry == TRANSPARENT_CHOICE ? std::uint8_t{0} : static_cast<std::uint8_t>(entry + 1);
+    };
     for (std::size_t y = 0; y < averages.lines(); ++y) {
         const std::uint8_t* line = chosen.data() + y * width;
         for (std::size_t x = 0; x < width; x += SC5_PIXELS_PER_BYTE) {
-            const auto right = static_cast<std::uint8_t>(x + 1 < width ? line[x + 1] + 1 : 0);
-            bitmap[y * SC5_LINE_BYTES + x / SC5_PIXELS_PER_BYTE] = packSc5Pair(static_cast<std::uint8_t>(line[x] + 1), right);
+            const std::uint8_t right = x + 1 < width ? colourOf(line[x + 1]) : std::uint8_t{0};
+            bitmap[y * SC5_LINE_BYTES + x / SC5_PIXELS_PER_BYTE] = packSc5Pair(colourOf(line[x]), right);
         }
     }
     ScreenPalette palette{};  // colour 0 black

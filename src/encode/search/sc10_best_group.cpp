@@ -20,11 +20,14 @@ bool inSet(int set, std::size_t pixel)
 }  // namespace
 
 Sc10Choice bestSc10Group(const GroupColours& targets, const PictureColours& palette, const FoundGroup& alone,
-                         SearchReach reach, PaletteSets sets)
+                         SearchReach reach, PaletteSets sets, int transparent)
 {
     std::array<std::int8_t, YJK_GROUP_PIXELS> nearest{};
     std::array<int, YJK_GROUP_PIXELS> nearestError{};
     for (std::size_t i = 0; i < YJK_GROUP_PIXELS; ++i) {
+        if (inSet(transparent, i)) {
+            continue;  // colour 0 at no error
+        }
         nearestError[i] = std::numeric_limits<int>::max();
         for (std::size_t c = 0; c < palette.size(); ++c) {
             const int error = squaredError(palette[c], targets[i]);
@@ -34,8 +37,9 @@ Sc10Choice bestSc10Group(const GroupColours& targets, const PictureColours& pale
             }
         }
     }
-    Sc10Choice best{Sc10Group{alone.group, {YJK_PIXEL, YJK_PIXEL, YJK_PIXEL, YJK_PIXEL}}, alone.error};
-    int allowed = 0;  // the pixels a set may take
+    Sc10Choice best{Sc10Group{alone.group, {YJK_PIXEL, YJK_PIXEL, YJK_PIXEL, YJK_PIXEL}},
+                    transparent == 0 ? alone.error : std::numeric_limits<int>::max()};
+    int allowed = transparent;  // the pixels a set may take
     for (std::size_t i = 0; i < YJK_GROUP_PIXELS; ++i) {
         const Colour inYjk = yjkColour(alone.group.y[i], alone.group.j, alone.group.k);
         if (sets == PaletteSets::All || nearestError[i] < squaredError(inYjk, targets[i])) {
@@ -45,7 +49,7 @@ Sc10Choice bestSc10Group(const GroupColours& targets, const PictureColours& pale
     std::array<std::pair<int, int>, SETS - 1> order{};  // the palette part, the set
     std::size_t count = 0;
     for (int set = 1; set < SETS; ++set) {
-        if ((set & ~allowed) != 0) {
+        if ((set & ~allowed) != 0 || (set & transparent) != transparent) {
             continue;
         }
         int part = 0;

@@ -515,7 +515,12 @@ TEST(PictureOptions, FrameTheWindowThePositionAndTheTransparentPixels)
     const Outcome keyed = parse({"--screen", "2", "--transparent=#ff00A0", "PIC"});
     ASSERT_TRUE(keyed.settings.transparent && keyed.settings.transparent->key);
     EXPECT_TRUE(*keyed.settings.transparent->key == (Colour{255, 0, 160}));
+    const Outcome frames = parse({"--frames", "--screen", "5", "ANIM.GIF"});
+    EXPECT_TRUE(frames.settings.frames);
+    EXPECT_EQ(frames.settings.outputName, "ANIM.SC5");
+    EXPECT_EQ(parse({"--frames=yes", "ANIM.GIF"}).exitText, "Unknown option '--frames=yes'.");
     const Outcome plain = parse({"PIC"});
+    EXPECT_FALSE(plain.settings.frames);
     EXPECT_FALSE(plain.settings.crop);
     EXPECT_EQ(plain.settings.position, Position::Left);
     EXPECT_FALSE(plain.settings.transparent);

@@ -296,6 +296,8 @@ Command parseCommandLine(int argc, const char* const* argv)
         const std::string_view argument = argv[index];
         if (!optionsEnded && argument == END_OF_OPTIONS) {
             optionsEnded = true;
+        } else if (!optionsEnded && applyPictureFlag(settings, argument)) {
+            // a flag of the picture options, applied
         } else if (!optionsEnded && argument.starts_with(END_OF_OPTIONS)) {
             applyLongOption(settings, given, argument, [&](std::string_view name) {
                 if (index + 1 >= argc) {

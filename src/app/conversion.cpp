@@ -117,16 +117,17 @@ ScreenAverages Conversion::readAverages(PictureReader& rows)
     return averages;
 }
 
-void Conversion::encodeAverages(const ScreenAverages& averages, std::vector<std::uint8_t>& file) const
+void encodeAveragesInto(const Settings& settings, const ScreenAverages& averages, std::vector<std::uint8_t>& file,
+                        const std::optional<ScreenPalette>& imposed)
 {
-    const std::vector<std::uint8_t> body =
-        encodeScreen(settings_.screenWritten(), settings_.dither, averages, threadsWorthUsing(averages), settings_.machine);
+    const std::vector<std::uint8_t> body = encodeScreen(settings.screenWritten(), settings.dither, averages,
+                                                        threadsWorthUsing(averages), settings.machine, imposed);
     file.insert(file.end(), body.begin(), body.end());
 }
 
 void Conversion::encodeWholeScreen(PictureReader& rows, std::vector<std::uint8_t>& file)
 {
-    encodeAverages(readAverages(rows), file);
+    encodeAveragesInto(settings_, readAverages(rows), file);
 }
 
 void Conversion::showProgress(std::uint16_t lineIndex) const

@@ -27,6 +27,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 namespace kavrilo {
@@ -45,10 +46,8 @@ public:
     // then is of no use, and no screen file is written.
     void convertLines(PictureReader& rows, std::vector<std::uint8_t>& file);
 
-    // The two halves of a screen encoded whole: the averages of every line, and their body
-    // appended to file.
+    // The averages of every line, the first half of a screen encoded whole (encodeAveragesInto).
     ScreenAverages readAverages(PictureReader& rows);
-    void encodeAverages(const ScreenAverages& averages, std::vector<std::uint8_t>& file) const;
 
 private:
     // Hands the colours of each line on as takeLine(lineIndex, colours), in order, pixels 0 to
@@ -72,5 +71,10 @@ private:
     AccumulatorRow cells_;
     ColourLine colours_{};
 };
+
+// The second half: the body of a screen encoded whole appended to file, in the palette imposed
+// if one is.
+void encodeAveragesInto(const Settings& settings, const ScreenAverages& averages, std::vector<std::uint8_t>& file,
+                        const std::optional<ScreenPalette>& imposed = std::nullopt);
 
 }  // namespace kavrilo

@@ -66,6 +66,15 @@ TransparentPixels transparentPixelsOf(std::string_view value)
 
 }  // namespace
 
+bool applyPictureFlag(Settings& settings, std::string_view argument)
+{
+    if (argument == "--frames") {
+        settings.frames = true;
+        return true;
+    }
+    return false;
+}
+
 bool isPictureOption(std::string_view name)
 {
     return std::find(std::begin(PICTURE_OPTIONS), std::end(PICTURE_OPTIONS), name) != std::end(PICTURE_OPTIONS);

@@ -1,5 +1,6 @@
 // The options that frame the picture and mark its transparent pixels: "--crop X,Y,W,H",
-// "--position left|center" and "--transparent alpha|#RRGGBB", each also as "--crop=X,Y,W,H".
+// "--position left|center" and "--transparent alpha|#RRGGBB", each also as "--crop=X,Y,W,H"; and
+// "--frames", every frame of an animation.
 #pragma once
 
 #include "app/settings.h"
@@ -7,6 +8,9 @@
 #include <string_view>
 
 namespace kavrilo {
+
+// "--frames", which takes no value; false for any other word.
+bool applyPictureFlag(Settings& settings, std::string_view argument);
 
 bool isPictureOption(std::string_view name);
 

@@ -39,6 +39,7 @@ struct Settings {
     std::optional<CropWindow> crop;            // --crop
     Position position = Position::Left;        // --position
     std::optional<TransparentPixels> transparent;  // --transparent
+    bool frames = false;                           // --frames
     std::string inputName;
     std::string outputName;
 

@@ -50,6 +50,7 @@ std::string_view messageText(Message message)
     case Message::BadPosition: return "--position is left or center.";
     case Message::BadTransparent: return "--transparent is alpha or a colour #RRGGBB.";
     case Message::TransparentNotForScreen: return "--transparent is taken only with --screen 2, 4, 5, 10 or 11.";
+    case Message::FramesNotAnimation: return "--frames takes a GIF picture.";
     case Message::UnexpectedError: return "Unexpected error";
     case Message::Unreachable: return "???";
     case Message::ViewNoInputFile: return "no input file named (try 'kavrilo-view --help')";
@@ -205,6 +206,9 @@ std::string helpText(std::string_view programName)
            "  --transparent alpha|#RRGGBB\n"
            "              pixels whose alpha is below one half, or of that colour, become\n"
            "              colour 0 (the backdrop) in SCREEN 2, 4, 5, 10 and 11\n"
+           "  --frames    every frame of an animated GIF, as a browser plays it, in\n"
+           "              files OUTPUT-000, OUTPUT-001 ... (the number before the\n"
+           "              extension), one palette for all\n"
            "Output for programs:\n"
            "  --output bsave|raw|c|asm|rom\n"
            "              the BSAVE screen file (default); one part of the screen as\n"
@@ -242,6 +246,7 @@ std::string helpText(std::string_view programName)
            "                   a window of the photo, in the middle of the screen\n"
            "  " + name + " --screen 5 --transparent alpha sprite.png\n"
            "                   sprite.SC5, its transparent pixels colour 0\n"
+           "  " + name + " --frames /M3 --screen 5 anim.gif   anim-000.SC5, anim-001.SC5 ...\n"
            "  " + name + " /M3 --screen 5 --output asm --compress zx0 photo.jpg\n"
            "                   photo.asm: packed for pasmo, for the unpacker of\n"
            "                   src/pack/z80/zx0_unpack.asm (HL the data, DE the address)\n"

@@ -52,6 +52,7 @@ enum class Message {
     BadPosition,           // the value is its subject
     BadTransparent,        // the value is its subject
     TransparentNotForScreen,
+    FramesNotAnimation,
     UnexpectedError,  // any other standard exception: its text is the detail
     Unreachable,
     // kavrilo-view: "kavrilo-view: SUBJECT: TEXT (DETAIL)" on standard error.

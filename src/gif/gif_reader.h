@@ -14,8 +14,10 @@
 #include "picture/opacity.h"
 #include "picture/picture_reader.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -32,6 +34,30 @@ struct GifStream {
 struct GifFileCloser {
     void operator()(GifFileType* gif) const;
 };
+
+// giflib's read callback, from the GifStream that the file's UserData points to.
+int readGif(GifFileType* gif, unsigned char* bytes, int length);
+
+// The message of a giflib error: an allocation it could not make, or a damaged file.
+Message failureOf(int error);
+
+// What the graphic control block before a frame says of it.
+struct FrameControl {
+    int transparentIndex = -1;  // none
+    int disposal = 0;           // what becomes of it before the next frame (gif_animation.h)
+};
+
+// Reads the blocks before the next frame, of which only the graphic control block matters, and
+// the frame's header; none when the file ends first.
+std::optional<FrameControl> readToNextFrame(GifFileType* gif);
+
+// The rows of an interlaced frame come in four passes: from row 0 every 8th, from row 4 every
+// 8th, from row 2 every 4th, from row 1 every 2nd.
+struct InterlacePass {
+    std::uint32_t firstRow;
+    std::uint32_t rowStep;
+};
+inline constexpr std::array<InterlacePass, 4> INTERLACE_PASSES{{{0, 8}, {4, 8}, {2, 4}, {1, 2}}};
 
 // Streams the rows of the frame, each decoded once, in a few rows of memory; an interlaced
 // frame, whose rows come in four passes, is handed out in runs. Nothing after the first frame is

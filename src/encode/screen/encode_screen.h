@@ -8,9 +8,11 @@
 
 #include "core/screen_layout.h"
 #include "core/qualities.h"
+#include "core/palette_table.h"
 #include "core/screen_averages.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace kavrilo {
@@ -29,7 +31,13 @@ unsigned threadsWorthUsing(const ScreenAverages& averages);
 // The body from address 0 to endAddressOf(screen, lines), the same for any number of threads;
 // SCREEN 8 only with Dither::Search (/Q7's search); SCREEN 2 in the colours of the machine given
 // (Msx1 or Msx2), which no other screen looks at.
+// An imposed palette (SCREEN 4, 5, 10 and 11) is taken instead of one chosen for the picture.
 std::vector<std::uint8_t> encodeScreen(Screen screen, Dither dither, const ScreenAverages& averages, unsigned threads,
-                                       Machine machine = Machine::Msx1);
+                                       Machine machine = Machine::Msx1,
+                                       const std::optional<ScreenPalette>& imposed = std::nullopt);
+
+// The palette that encodeScreen chooses for the averages, for the table of the file.
+ScreenPalette chosenPalette(Screen screen, Dither dither, const ScreenAverages& averages, unsigned threads,
+                            Machine machine = Machine::Msx1);
 
 }  // namespace kavrilo

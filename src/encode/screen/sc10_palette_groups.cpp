@@ -125,12 +125,12 @@ Sc12GroupBytes storeGroup(const Sc10Group& group, std::span<std::uint8_t> bitmap
 }  // namespace
 
 ScreenPalette encodeSc10Screen(const ScreenAverages& averages, Dither dither, WorkerPool& pool,
-                               std::span<std::uint8_t> bitmap)
+                               std::span<std::uint8_t> bitmap, const std::optional<ScreenPalette>& imposed)
 {
     const bool diffuse = dither == Dither::Diffuse;
     const GroupsAlone alone =
         groupsAlone(averages, diffuse ? 2 : 1, diffuse ? SearchReach::Local : SearchReach::Exact, pool);
-    const ScreenPalette palette = weightedPalette(averages, alone.pixelError);
+    const ScreenPalette palette = imposed ? *imposed : weightedPalette(averages, alone.pixelError);
     const PaletteColours shownPalette = paletteColours(palette, Machine::Msx2Plus);
     PictureColours pictureColours;
     std::copy(shownPalette.begin() + 1, shownPalette.end(), pictureColours.begin());

@@ -30,13 +30,15 @@
 #include "core/palette_table.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace kavrilo {
 
 // Writes the groups into bitmap, the start of the file's body (core/screen_layout.h), which holds
-// zeros beyond the picture's lines; returns the palette.
+// zeros beyond the picture's lines; returns the palette: step 1's, or an imposed one (frames of one
+// animation) taken as it is.
 ScreenPalette encodeSc10Screen(const ScreenAverages& averages, Dither dither, WorkerPool& pool,
-                               std::span<std::uint8_t> bitmap);
+                               std::span<std::uint8_t> bitmap, const std::optional<ScreenPalette>& imposed = std::nullopt);
 
 }  // namespace kavrilo

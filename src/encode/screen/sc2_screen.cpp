@@ -15,9 +15,10 @@ ScreenPalette encodeSc2Screen(const ScreenAverages& averages, Dither dither, Mac
     return MSX2_DEFAULT_PALETTE;
 }
 
-ScreenPalette encodeSc4Screen(const ScreenAverages& averages, Dither dither, WorkerPool& pool, std::span<std::uint8_t> body)
+ScreenPalette encodeSc4Screen(const ScreenAverages& averages, Dither dither, WorkerPool& pool, std::span<std::uint8_t> body,
+                              const std::optional<ScreenPalette>& imposed)
 {
-    const ScreenPalette palette = sc4Palette(averages, dither, pool);
+    const ScreenPalette palette = imposed ? *imposed : sc4Palette(averages, dither, pool);
     renderSc2Runs(averages, lightOfColours(paletteColours(palette, Machine::Msx2)), dither, pool, body);
     return palette;
 }

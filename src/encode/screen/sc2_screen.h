@@ -13,14 +13,17 @@
 #include "threads/worker_pool.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace kavrilo {
 
 // Both write the body from address 0 through SC2_LAST_ADDRESS, which holds zeros, and return the
-// palette for its table.
+// palette for its table; SCREEN 4's is chosen for the picture, or imposed (frames of one
+// animation) and taken as it is.
 ScreenPalette encodeSc2Screen(const ScreenAverages& averages, Dither dither, Machine machine, WorkerPool& pool,
                               std::span<std::uint8_t> body);
-ScreenPalette encodeSc4Screen(const ScreenAverages& averages, Dither dither, WorkerPool& pool, std::span<std::uint8_t> body);
+ScreenPalette encodeSc4Screen(const ScreenAverages& averages, Dither dither, WorkerPool& pool, std::span<std::uint8_t> body,
+                              const std::optional<ScreenPalette>& imposed = std::nullopt);
 
 }  // namespace kavrilo

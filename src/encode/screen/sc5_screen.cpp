@@ -50,16 +50,27 @@ PaletteCodes diffusedPicture(const ScreenAverages& averages, PaletteCodes codes,
     return codes;
 }
 
+// The codes of colours 1 to 15 of a palette.
+PaletteCodes codesOf(const ScreenPalette& palette)
+{
+    PaletteCodes codes(PICTURE_COLOURS);
+    for (std::size_t c = 0; c < PICTURE_COLOURS; ++c) {
+        codes[c] = codeOf(palette[c + 1].red, palette[c + 1].green, palette[c + 1].blue);
+    }
+    return codes;
+}
+
 }  // namespace
 
 ScreenPalette encodeSc5Screen(const ScreenAverages& averages, Dither dither, WorkerPool& pool,
-                              std::span<std::uint8_t> bitmap)
+                              std::span<std::uint8_t> bitmap, const std::optional<ScreenPalette>& imposed)
 {
     std::vector<std::uint8_t> chosen;
     // The search for the eye sees every pixel through its neighbours, transparent ones too: a
     // picture with transparent pixels is diffused instead.
     const Dither usedDither = dither == Dither::Search ? Dither::Diffuse : dither;
-    const PaletteCodes codes = dither == Dither::Search && !averages.hasTransparent()
+    const PaletteCodes codes = imposed ? diffusedPicture(averages, codesOf(*imposed), usedDither, chosen)
+                               : dither == Dither::Search && !averages.hasTransparent()
                                    ? seenPalette(averages, diffusionsPalette(averages, Dither::Diffuse, pool),
                                                  LightDiffusion{DIFFUSED_PART, true}, seen(), pool, chosen)
                                    : diffusedPicture(averages, diffusionsPalette(averages, usedDither, pool), usedDither,

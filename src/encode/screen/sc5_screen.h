@@ -25,13 +25,16 @@
 #include "threads/worker_pool.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace kavrilo {
 
 // Writes the picture's pixels into bitmap, the start of the file's body (core/screen_layout.h),
-// which holds zeros (colour 0) beyond the picture's width and lines; returns the palette.
+// which holds zeros (colour 0) beyond the picture's width and lines; returns the palette. An
+// imposed palette (frames of one animation) is taken as it is, and the picture diffused toward
+// it (or each pixel its nearest colour with Dither::None).
 ScreenPalette encodeSc5Screen(const ScreenAverages& averages, Dither dither, WorkerPool& pool,
-                              std::span<std::uint8_t> bitmap);
+                              std::span<std::uint8_t> bitmap, const std::optional<ScreenPalette>& imposed = std::nullopt);
 
 }  // namespace kavrilo

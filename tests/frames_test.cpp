@@ -1,7 +1,7 @@
 // Frames: a GIF's frames composed as a browser plays them (its transparent index, disposal to the
 // background and to the previous frame), each written as the screen file of that picture, one
-// palette for all, named NAME-000 …; a run that fails removes the frames it wrote; --frames of a
-// picture that is no GIF is refused.
+// palette for all, named NAME-000 …; a WebP's frames blended over the canvas as libwebp composes
+// them; a run that fails removes the frames it wrote; --frames of any other form is refused.
 #include "app/convert_frames.h"
 #include "core/bsave_header.h"
 #include "core/failure.h"
@@ -153,14 +153,48 @@ TEST(Frames, ARunThatFailsRemovesTheFramesItWrote)
     EXPECT_EQ(directory.read("anim-002.SCR"), (Bytes{'t', 'e', 'x', 't'}));
 }
 
-TEST(Frames, OfAPictureThatIsNoGifAreRefused)
+TEST(Frames, OfAWebpAreComposedAsABrowserPlaysThem)
+{
+    // A red canvas, then a green square over its middle whose left half is transparent.
+    const auto still = [](std::uint32_t size, Colour colour, bool halfClear) {
+        WebpPicture webp{size, size, true, true, {}};
+        for (std::uint32_t y = 0; y < size; ++y) {
+            for (std::uint32_t x = 0; x < size; ++x) {
+                const auto alpha = static_cast<std::uint8_t>(halfClear && x < size / 2 ? 0 : 255);
+                webp.samples.insert(webp.samples.end(), {colour.red, colour.green, colour.blue, alpha});
+            }
+        }
+        return writeWebp(webp);
+    };
+    const Colour red{200, 30, 30};
+    const Colour green{30, 200, 30};
+    const Bytes animated = writeWebpAnimation(8, 8, {{still(8, red, false), 0, 0}, {still(4, green, true), 2, 2}});
+    const TemporaryDirectory directory;
+    convert(framesSettings(directory, Screen::Sc8), animated);
+    ASSERT_EQ(directory.entries(), (std::vector<std::string>{"anim-000.SCR", "anim-001.SCR"}));
+    Settings still8 = conversionSettings(1, 7);
+    still8.screen = Screen::Sc8;
+    still8.dither = Dither::None;
+    for (std::size_t frame = 0; frame < 2; ++frame) {
+        const Bytes twin = BmpBuilder(8, 8, 24)
+                               .fill([&](std::uint32_t x, std::uint32_t y) {
+                                   const bool square = frame == 1 && x >= 4 && x < 6 && y >= 2 && y < 6;
+                                   return square ? green : red;
+                               })
+                               .bytes();
+        EXPECT_TRUE(directory.read("anim-00" + std::to_string(frame) + ".SCR") == convertToScreenFile(still8, twin).file)
+            << frame;
+    }
+}
+
+TEST(Frames, OfAPictureOfAnotherFormAreRefused)
 {
     const TemporaryDirectory directory;
     try {
         convert(framesSettings(directory, Screen::Sc8), BmpBuilder(4, 4, 24).bytes());
         ADD_FAILURE() << "a BMP has no frames";
     } catch (const Failure& failure) {
-        EXPECT_EQ(converterLine(failure), "--frames takes a GIF picture.");
+        EXPECT_EQ(converterLine(failure), "--frames takes a GIF or WebP picture.");
     }
     EXPECT_TRUE(directory.entries().empty());
 }

@@ -10,6 +10,7 @@
 #include "io/safe_output_file.h"
 #include "picture/canvas_reader.h"
 #include "picture/picture_signatures.h"
+#include "webp/webp_animation.h"
 
 #include <array>
 #include <filesystem>
@@ -22,10 +23,11 @@ namespace {
 std::unique_ptr<Animation> openAnimation(ByteSource& input)
 {
     std::array<std::uint8_t, PICTURE_SIGNATURE_BYTES> bytes{};
-    if (pictureFormOf(std::span(bytes).first(input.readAt(0, bytes))) != PictureForm::Gif) {
-        fail(Message::FramesNotAnimation);
+    switch (pictureFormOf(std::span(bytes).first(input.readAt(0, bytes)))) {
+    case PictureForm::Gif: return std::make_unique<GifAnimation>(input);
+    case PictureForm::Webp: return std::make_unique<WebpAnimation>(input);
+    default: fail(Message::FramesNotAnimation);
     }
-    return std::make_unique<GifAnimation>(input);
 }
 
 // The readers of the frame on the canvas, one at a time, prepared for the plan.

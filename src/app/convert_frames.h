@@ -1,6 +1,6 @@
-// --frames: every frame of an animated GIF as a screen file of its own, NAME-000, NAME-001 … (the
+// --frames: every frame of an animated GIF or WebP as a screen file of its own, NAME-000, NAME-001 … (the
 // output's name with the frame's number, three digits or more, before its extension), each frame
-// as a browser shows it while the animation plays (gif/gif_animation.h), framed, made transparent
+// as a browser shows it while the animation plays (gif/gif_animation.h, webp/webp_animation.h), framed, made transparent
 // and encoded as one picture is.
 //
 // The screens whose palette is chosen for the picture (SCREEN 4, 5, 10 and 11) take one palette

@@ -50,7 +50,7 @@ std::string_view messageText(Message message)
     case Message::BadPosition: return "--position is left or center.";
     case Message::BadTransparent: return "--transparent is alpha or a colour #RRGGBB.";
     case Message::TransparentNotForScreen: return "--transparent is taken only with --screen 2, 4, 5, 10 or 11.";
-    case Message::FramesNotAnimation: return "--frames takes a GIF picture.";
+    case Message::FramesNotAnimation: return "--frames takes a GIF or WebP picture.";
     case Message::UnexpectedError: return "Unexpected error";
     case Message::Unreachable: return "???";
     case Message::ViewNoInputFile: return "no input file named (try 'kavrilo-view --help')";
@@ -206,7 +206,7 @@ std::string helpText(std::string_view programName)
            "  --transparent alpha|#RRGGBB\n"
            "              pixels whose alpha is below one half, or of that colour, become\n"
            "              colour 0 (the backdrop) in SCREEN 2, 4, 5, 10 and 11\n"
-           "  --frames    every frame of an animated GIF, as a browser plays it, in\n"
+           "  --frames    every frame of an animated GIF or WebP, as a browser plays it, in\n"
            "              files OUTPUT-000, OUTPUT-001 ... (the number before the\n"
            "              extension), one palette for all\n"
            "Output for programs:\n"

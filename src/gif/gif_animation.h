@@ -22,8 +22,6 @@
 
 namespace kavrilo {
 
-inline constexpr std::uint64_t ANIMATION_CANVAS_CEILING = std::uint64_t{256} << 20;
-
 class GifAnimation : public Animation {
 public:
     explicit GifAnimation(ByteSource& input);

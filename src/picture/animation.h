@@ -7,6 +7,9 @@
 
 namespace kavrilo {
 
+// The most bytes a canvas of 4 bytes a pixel may take: its reader holds it twice at most.
+inline constexpr std::uint64_t ANIMATION_CANVAS_CEILING = std::uint64_t{256} << 20;
+
 class Animation {
 public:
     virtual ~Animation() = default;

@@ -7,6 +7,7 @@
 #include "support/bmp_builder.h"
 #include "support/conversion_run.h"
 #include "support/picture_writers.h"
+#include "support/program_run.h"
 
 #include <gtest/gtest.h>
 
@@ -218,4 +219,18 @@ TEST(Position, CenterMovesTheCharactersOfSc2AndSc4)
                 << "names, sprites and palette";
         }
     }
+}
+
+TEST(Crop, ARefusedWindowChangesNoFile)
+{
+    const TemporaryDirectory directory;
+    directory.write("PIC.BMP", BmpBuilder(20, 10, 24).fill(colourAt).bytes());
+    directory.write("PIC.SC8", {0xFE, 0, 0, 0, 0, 0, 0});
+    const Snapshot before = snapshot(directory);
+    ProgramOptions options;
+    options.workingDirectory = directory.path();
+    const ProgramResult result = runProgram(KAVRILO_EXECUTABLE, {"--crop", "10,0,11,10", "PIC.BMP"}, options);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.output, "The --crop window does not lie inside the picture.\n");
+    EXPECT_EQ(snapshot(directory), before);
 }

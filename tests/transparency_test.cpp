@@ -359,6 +359,7 @@ TEST(Transparent, ACellIsTransparentFromMoreThanHalfOnAndElseShowsItsOpaquePart)
         {{0, 0, 0}, {255, 255, 255}, true, {}},                   // wholly transparent
         {{10, 20, 30}, {138, 148, 158}, true, {}},                // alpha 127: lighter by 128
         {{10, 20, 30}, {137, 147, 157}, false, {20, 40, 60}},     // alpha 128, its colour at 255 / 128
+        {{10, 10, 10}, {137, 138, 138}, true, {}},                // lighter by 127.7 on the mean: 128
         {{100, 50, 0}, {100, 50, 0}, false, {100, 50, 0}},        // opaque
         {{100, 50, 0}, {227, 177, 127}, false, {199, 100, 0}},    // half a cell of (200, 100, 0)
         // Averages rounded apart, lighter over white by 55, 56, 56: 200 x 255 / 199 is past 255.
@@ -376,5 +377,18 @@ TEST(Transparent, ACellIsTransparentFromMoreThanHalfOnAndElseShowsItsOpaquePart)
         EXPECT_TRUE(overBlack.at(x, 0) == cases[x].shown) << x << ": " << int{overBlack.at(x, 0).red} << ","
                                                           << int{overBlack.at(x, 0).green} << ","
                                                           << int{overBlack.at(x, 0).blue};
+    }
+}
+
+TEST(Transparent, AnOpaquePictureConvertsAsWithoutIt)
+{
+    // Nothing transparent: the reading over white changes no cell, and every encoder its usual way.
+    const Bytes opaque = BmpBuilder(40, 30, 24).fill(colourAt).bytes();
+    for (const Screen screen : {Screen::Sc2, Screen::Sc4, Screen::Sc5, Screen::Sc10}) {
+        Settings settings = transparentSettings(screen, screen == Screen::Sc5 ? Dither::Search : Dither::Diffuse, {});
+        settings.mode = 3;
+        const Converted transparent = convertToScreenFile(settings, opaque);
+        settings.transparent.reset();
+        EXPECT_TRUE(transparent.file == convertToScreenFile(settings, opaque).file) << screenNumeral(screen);
     }
 }

@@ -507,3 +507,66 @@ TEST(FileNames, OfAnyLengthWork)
 }
 
 }  // namespace
+
+TEST(PictureOptions, FrameTheWindowThePositionAndTheTransparentPixels)
+{
+    const Outcome framed = parse({"--crop", "3,0,40,17", "--position=center", "--screen", "5", "--transparent", "alpha", "PIC"});
+    ASSERT_EQ(framed.exitText, "");
+    EXPECT_TRUE(framed.settings.crop == (CropWindow{3, 0, 40, 17}));
+    EXPECT_EQ(framed.settings.position, Position::Center);
+    ASSERT_TRUE(framed.settings.transparent);
+    EXPECT_FALSE(framed.settings.transparent->key);
+    for (const char* screen : {"6", "7"}) {
+        EXPECT_EQ(parse({"--screen", screen, "--transparent", "alpha", "PIC"}).exitText, "") << screen;
+    }
+    const Outcome keyed = parse({"--screen", "2", "--transparent=#ff00A0", "PIC"});
+    ASSERT_TRUE(keyed.settings.transparent && keyed.settings.transparent->key);
+    EXPECT_TRUE(*keyed.settings.transparent->key == (Colour{255, 0, 160}));
+    const Outcome frames = parse({"--frames", "--screen", "5", "ANIM.GIF"});
+    EXPECT_TRUE(frames.settings.frames);
+    EXPECT_EQ(frames.settings.outputName, "ANIM.SC5");
+    EXPECT_EQ(parse({"--frames=yes", "ANIM.GIF"}).exitText, "Unknown option '--frames=yes'.");
+    const Outcome plain = parse({"PIC"});
+    EXPECT_FALSE(plain.settings.frames);
+    EXPECT_FALSE(plain.settings.crop);
+    EXPECT_EQ(plain.settings.position, Position::Left);
+    EXPECT_FALSE(plain.settings.transparent);
+}
+
+TEST(PictureOptions, BadOnesEndTheRunWithOneLine)
+{
+    const std::string crop = ": --crop is X,Y,W,H: the window's left, top, width and height in pixels.";
+    const std::string key = ": --transparent is alpha or a colour #RRGGBB.";
+    const std::string screens = "--transparent is taken only with --screen 2, 4, 5, 6, 7, 10 or 11.";
+    const std::string frames = "--frames is taken without --batch and --palette-out.";
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--crop", "1,2,3", "PIC"}, "Bad crop '1,2,3'" + crop},
+        {{"--crop", "1,2,3,4,5", "PIC"}, "Bad crop '1,2,3,4,5'" + crop},
+        {{"--crop", "1,2,0,4", "PIC"}, "Bad crop '1,2,0,4'" + crop},
+        {{"--crop", "1,2,3,0", "PIC"}, "Bad crop '1,2,3,0'" + crop},
+        {{"--crop", "-1,2,3,4", "PIC"}, "Bad crop '-1,2,3,4'" + crop},
+        {{"--crop", "1, 2,3,4", "PIC"}, "Bad crop '1, 2,3,4'" + crop},
+        {{"--crop", "1,2,3,4,", "PIC"}, "Bad crop '1,2,3,4,'" + crop},
+        {{"--crop=,,,", "PIC"}, "Bad crop ',,,'" + crop},
+        {{"--crop", "4294967296,0,1,1", "PIC"}, "Bad crop '4294967296,0,1,1'" + crop},
+        {{"PIC", "--crop"}, "Option '--crop' needs a value."},
+        {{"--position", "right", "PIC"}, "Bad position 'right': --position is left or center."},
+        {{"--position=Center", "PIC"}, "Bad position 'Center': --position is left or center."},
+        {{"--screen", "5", "--transparent", "#12345", "PIC"}, "Bad transparent '#12345'" + key},
+        {{"--screen", "5", "--transparent", "#1234567", "PIC"}, "Bad transparent '#1234567'" + key},
+        {{"--screen", "5", "--transparent", "12345678", "PIC"}, "Bad transparent '12345678'" + key},
+        {{"--screen", "5", "--transparent", "#12345g", "PIC"}, "Bad transparent '#12345g'" + key},
+        {{"--screen", "5", "--transparent", "#+12345", "PIC"}, "Bad transparent '#+12345'" + key},
+        {{"--screen", "5", "--transparent", "Alpha", "PIC"}, "Bad transparent 'Alpha'" + key},
+        {{"--transparent", "alpha", "PIC"}, screens},
+        {{"--screen", "8", "--transparent", "alpha", "PIC"}, screens},
+        {{"--screen", "12", "--transparent", "#000000", "PIC"}, screens},
+        {{"--frames", "--batch", "ANIM.GIF", "OTHER.GIF"}, frames},
+        {{"--frames", "--screen", "5", "--palette-out", "ANIM.PAL", "ANIM.GIF"}, frames},
+    };
+    for (const auto& [words, message] : cases) {
+        const Outcome outcome = parse(words);
+        EXPECT_EQ(outcome.exitText, message);
+        EXPECT_EQ(outcome.exitStatus, 1) << message;
+    }
+}

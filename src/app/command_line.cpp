@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include "app/picture_options.h"
 #include "core/failure.h"
 #include "core/qualities.h"
 #include "encode/screen/encode_screen.h"
@@ -144,11 +145,12 @@ void applyLongOption(Settings& settings, OptionsGiven& given, std::string_view a
                                                  "--compress", "--asm-syntax", "--part"};
     const auto equals = argument.find('=');
     const std::string_view name = argument.substr(0, equals);
-    if (std::find(std::begin(LONG_OPTIONS), std::end(LONG_OPTIONS), name) == std::end(LONG_OPTIONS)) {
+    if (std::find(std::begin(LONG_OPTIONS), std::end(LONG_OPTIONS), name) == std::end(LONG_OPTIONS) &&
+        !isPictureOption(name)) {
         fail(Message::UnknownOption, argument);
     }
     const std::string_view value = equals == std::string_view::npos ? takeValue(name) : argument.substr(equals + 1);
-    if (applyDataOption(settings, given, name, value)) {
+    if (applyDataOption(settings, given, name, value) || applyPictureOption(settings, name, value)) {
         return;
     }
     if (name == "--screen") {
@@ -376,6 +378,8 @@ Command parseCommandLine(int argc, const char* const* argv)
         const std::string_view argument = argv[index];
         if (!optionsEnded && argument == END_OF_OPTIONS) {
             optionsEnded = true;
+        } else if (!optionsEnded && applyPictureFlag(settings, argument)) {
+            // a flag of the picture options, applied
         } else if (!optionsEnded && argument.starts_with(END_OF_OPTIONS)) {
             const auto takeValue = [&](std::string_view name) {
                 if (index + 1 >= argc) {
@@ -395,6 +399,7 @@ Command parseCommandLine(int argc, const char* const* argv)
     reconcileScreen(settings, qualityGiven, given.machine);
     reconcileDataOptions(settings, given);
     reconcilePalettes(settings);
+    reconcilePictureOptions(settings);
     // The search is for the eye's picture of /Q7 and SCREEN 5, and their default; every other
     // setting diffuses.
     const bool searches = searchesForTheEye(settings.screenWritten(), settings.quality);

@@ -117,13 +117,18 @@ void Conversion::encodeBestGroups(PictureReader& rows, std::vector<std::uint8_t>
     encodeSc12BestLines(averages, pool, std::span(file).subspan(start));
 }
 
+void encodeAveragesInto(const Settings& settings, const ScreenAverages& averages, std::vector<std::uint8_t>& file,
+                        unsigned threads)
+{
+    const std::vector<std::uint8_t> body =
+        encodeScreen(settings.screenWritten(), settings.dither, averages, threads != 0 ? threads : threadsWorthUsing(averages),
+                     settings.machine, settings.imposedPalette);
+    file.insert(file.end(), body.begin(), body.end());
+}
+
 void Conversion::encodeWholeScreen(PictureReader& rows, std::vector<std::uint8_t>& file)
 {
-    const ScreenAverages averages = readAverages(rows);
-    const unsigned threads = encodingThreads_ != 0 ? encodingThreads_ : threadsWorthUsing(averages);
-    const std::vector<std::uint8_t> body = encodeScreen(settings_.screenWritten(), settings_.dither, averages, threads,
-                                                        settings_.machine, settings_.imposedPalette);
-    file.insert(file.end(), body.begin(), body.end());
+    encodeAveragesInto(settings_, readAverages(rows), file, encodingThreads_);
 }
 
 void Conversion::showProgress(std::uint16_t lineIndex) const

@@ -2,45 +2,19 @@
 
 #include "app/batch.h"
 #include "app/command_line.h"
-#include "app/conversion.h"
+#include "app/convert_frames.h"
 #include "app/data_output.h"
 #include "app/open_picture.h"
 #include "app/palette_file.h"
-#include "core/bsave_header.h"
+#include "app/screen_file.h"
 #include "core/failure.h"
-#include "core/screen_layout.h"
-#include "io/interrupt_cleanup.h"
 #include "io/safe_output_file.h"
 
 #include <cstdio>
-#include <mutex>
 
 namespace kavrilo {
 
 namespace {
-
-// Made only now that the whole screen file is in memory, so the output exists for the moment of
-// its writing alone. One at a time: a named temporary file is removed on an interrupt by the one
-// name that the handler can reach (io/interrupt_cleanup.h), and a batch writes from many threads.
-void writeOutputFile(const Settings& settings, const OutputBytes& file)
-{
-    static std::mutex oneAtATime;
-    const std::lock_guard<std::mutex> lock(oneAtATime);
-    // /D1's text goes out before the output gets its name: a console that has gone away can stop
-    // the run while nothing is written yet, and cannot fail it once the file is there.
-    std::fflush(stdout);
-    ignoreClosedConsole();
-    const std::unique_ptr<SafeOutputFile> output = SafeOutputFile::create(settings.outputName);
-    if (!output) {
-        fail(Message::FileWriteError);
-    }
-    if (const std::optional<Message> refusal = refusalToReplace(settings, file, *output)) {
-        fail(*refusal);
-    }
-    if (!output->commit(file.bytes)) {
-        fail(Message::FileWriteError);
-    }
-}
 
 std::unique_ptr<FileSource> openInput(const Settings& settings)
 {
@@ -49,6 +23,17 @@ std::unique_ptr<FileSource> openInput(const Settings& settings)
         fail(Message::FileReadError);
     }
     return input;
+}
+
+// The reader opened already is over black; only --transparent asks for it over white.
+ReaderOver readerOf(const Settings& settings, PreparedPicture& picture)
+{
+    return [&settings, &picture](Backdrop backdrop) -> PictureReader& {
+        if (backdrop == Backdrop::White) {
+            picture.reopen(settings, backdrop);
+        }
+        return picture.reader();
+    };
 }
 
 void print(const std::string& line)
@@ -83,14 +68,29 @@ int runCommand(const Command& command)
 }  // namespace
 
 PreparedPicture::PreparedPicture(const Settings& settings, ByteSource& input)
-    : blocks_(input), reader_(openPicture(blocks_)), plan_(planScaling(settings.fitting(), reader_->picture()))
+    : blocks_(input),
+      reader_(framedReader(
+          settings, [&](Backdrop backdrop) { return openPicture(blocks_, backdrop); }, Backdrop::Black)),
+      plan_(planScaling(settings.fitting(), reader_->picture()))
 {
+    reader_->prepareRows(plan_.readBytes);
+}
+
+void PreparedPicture::reopen(const Settings& settings, Backdrop backdrop)
+{
+    reader_.reset();
+    reader_ = framedReader(
+        settings, [&](Backdrop over) { return openPicture(blocks_, over); }, backdrop);
     reader_->prepareRows(plan_.readBytes);
 }
 
 void convertFile(const Settings& settings, unsigned threads)
 {
     const std::unique_ptr<FileSource> input = openInput(settings);
+    if (settings.frames) {
+        convertFrames(settings, *input);
+        return;
+    }
     PreparedPicture picture(settings, *input);
     if (input->isSameFileAs(settings.outputName)) {
         fail(Message::OutputIsInput);
@@ -113,19 +113,13 @@ ScreenAverages readPictureAverages(const Settings& settings, unsigned threads)
 {
     const std::unique_ptr<FileSource> input = openInput(settings);
     PreparedPicture picture(settings, *input);
-    return Conversion(settings, picture.picture(), picture.plan(), stdout, threads, threads).readAverages(picture.reader());
+    return readScreenAverages(settings, picture.plan(), stdout, readerOf(settings, picture), threads);
 }
 
 std::vector<std::uint8_t> convertPicture(const Settings& settings, PreparedPicture& picture, std::FILE* progress,
                                          unsigned threads)
 {
-    const ScalePlan& plan = picture.plan();
-    const std::uint16_t endAddress = endAddressOf(settings.screenWritten(), plan.outLines);
-    const auto header = bsaveHeader(endAddress);
-    std::vector<std::uint8_t> file(header.begin(), header.end());
-    file.reserve(BSAVE_HEADER_BYTES + std::size_t{endAddress} + 1);
-    Conversion(settings, picture.picture(), plan, progress, threads, threads).convertLines(picture.reader(), file);
-    return file;
+    return screenFileOf(settings, picture.plan(), progress, readerOf(settings, picture), threads);
 }
 
 int runKavrilo(int argc, const char* const* argv)

@@ -58,6 +58,13 @@ std::string_view messageText(Message message)
     case Message::PaletteOutIsOutput: return "--palette-out names a screen file of the run.";
     case Message::OutDirNotDirectory: return "is not a directory.";
     case Message::BatchSameOutput: return "would be written for two pictures.";
+    case Message::BadCrop: return "--crop is X,Y,W,H: the window's left, top, width and height in pixels.";
+    case Message::CropOutsidePicture: return "The --crop window does not lie inside the picture.";
+    case Message::BadPosition: return "--position is left or center.";
+    case Message::BadTransparent: return "--transparent is alpha or a colour #RRGGBB.";
+    case Message::TransparentNotForScreen: return "--transparent is taken only with --screen 2, 4, 5, 6, 7, 10 or 11.";
+    case Message::FramesNotAnimation: return "--frames takes a GIF or WebP picture.";
+    case Message::FramesNotWithBatch: return "--frames is taken without --batch and --palette-out.";
     case Message::UnexpectedError: return "Unexpected error";
     case Message::Unreachable: return "???";
     case Message::ViewNoInputFile: return "no input file named (try 'kavrilo-view --help')";
@@ -129,6 +136,11 @@ std::string converterLine(const Failure& failure)
         return "Palette output file '" + failure.subject() + "' " + std::string(messageText(failure.message()));
     case Message::OutDirNotDirectory: return "Output directory '" + failure.subject() + "' " + std::string(messageText(failure.message()));
     case Message::BatchSameOutput: return "Output file '" + failure.subject() + "' " + std::string(messageText(failure.message()));
+    case Message::BadCrop: return "Bad crop '" + failure.subject() + "': " + std::string(messageText(failure.message()));
+    case Message::BadPosition:
+        return "Bad position '" + failure.subject() + "': " + std::string(messageText(failure.message()));
+    case Message::BadTransparent:
+        return "Bad transparent '" + failure.subject() + "': " + std::string(messageText(failure.message()));
     case Message::UnexpectedError: return "Unexpected error (" + failure.detail() + ").";
     default: return std::string(messageText(failure.message()));
     }
@@ -228,6 +240,19 @@ std::string helpText(std::string_view programName)
            "              error diffusion off or on (default on) in /Q7, /Q8 and\n"
            "              SCREEN 2, 4, 5, 10 and 11; search (default of /Q7 and\n"
            "              SCREEN 5): each pixel searched for the picture the eye sees\n"
+           "Framing and transparency:\n"
+           "  --crop X,Y,W,H\n"
+           "              convert only the window of W x H pixels at X,Y of the picture\n"
+           "              (turned upright), before /M fits it to the screen\n"
+           "  --position left|center\n"
+           "              where a picture narrower or lower than the screen sits: at the\n"
+           "              top left (default) or in the middle, colour 0 around it\n"
+           "  --transparent alpha|#RRGGBB\n"
+           "              pixels whose alpha is below one half, or of that colour, become\n"
+           "              colour 0 (the backdrop) in SCREEN 2, 4 to 7, 10 and 11\n"
+           "  --frames    every frame of an animated GIF or WebP, as a browser plays it, in\n"
+           "              files OUTPUT-000, OUTPUT-001 ... (the number before the\n"
+           "              extension), one palette for all\n"
            "Output for programs:\n"
            "  --output bsave|raw|c|asm|rom\n"
            "              the BSAVE screen file (default); one part of the screen as\n"
@@ -273,6 +298,11 @@ std::string helpText(std::string_view programName)
            "  " + name + " /M3 --screen 5 photo.jpg   SCREEN 5 in the photo's own colours\n"
            "  " + name + " /M3 --screen 7 photo.jpg   photo.SC7, 512 pixels a line\n"
            "  " + name + " /M3 -- --odd-name.png      after --, a name is never an option\n"
+           "  " + name + " --crop 40,0,300,400 /M3 --position center --screen 5 photo.jpg\n"
+           "                   a window of the photo, in the middle of the screen\n"
+           "  " + name + " --screen 5 --transparent alpha sprite.png\n"
+           "                   sprite.SC5, its transparent pixels colour 0\n"
+           "  " + name + " --frames /M3 --screen 5 anim.gif   anim-000.SC5, anim-001.SC5 ...\n"
            "  " + name + " /M3 --screen 5 --output asm --compress zx0 photo.jpg\n"
            "                   photo.asm: packed for pasmo, for the unpacker of\n"
            "                   src/pack/z80/zx0_unpack.asm (HL the data, DE the address)\n"

@@ -59,6 +59,14 @@ enum class Message {
     PaletteOutIsOutput,
     OutDirNotDirectory,
     BatchSameOutput,
+    // Framing, transparency and frames.
+    BadCrop,               // the value is its subject
+    CropOutsidePicture,
+    BadPosition,           // the value is its subject
+    BadTransparent,        // the value is its subject
+    TransparentNotForScreen,
+    FramesNotAnimation,
+    FramesNotWithBatch,
     UnexpectedError,  // any other standard exception: its text is the detail
     Unreachable,
     // kavrilo-view: "kavrilo-view: SUBJECT: TEXT (DETAIL)" on standard error.

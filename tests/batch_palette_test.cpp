@@ -255,6 +255,28 @@ TEST(SharedPalette, HoldsTheColoursOfEveryPictureWhateverItsWidth)
     EXPECT_NE(std::find(shared->begin() + 1, shared->end(), blue), shared->end());
 }
 
+TEST(SharedPalette, IsChosenForThePixelsThatShow)
+{
+    // Four fifths of each picture transparent: read as black, they would take a palette entry.
+    const PaletteLevels red{6, 1, 1};
+    const PaletteLevels blue{1, 2, 7};
+    const Colour key{255, 0, 255};
+    TemporaryDirectory directory;
+    for (const auto& [name, levels] : {std::pair<std::string, PaletteLevels>{"red.png", red}, {"blue.png", blue}}) {
+        directory.write(name, rgbPng(40, 40, [&](std::uint32_t x, std::uint32_t) { return x < 32 ? key : shown(levels); }));
+    }
+    const ProgramResult batch =
+        kavrilo(directory, {"--screen", "5", "--dither", "none", "--transparent", "#FF00FF", "--batch", "--shared-palette",
+                            "--palette-out", "shared.txt", "red.png", "blue.png"});
+    ASSERT_EQ(batch.status, 0) << batch.output;
+    const std::optional<ScreenPalette> shared = parsePaletteText(textOf(directory.read("shared.txt")));
+    ASSERT_TRUE(shared);
+    for (std::size_t c = 1; c < shared->size(); ++c) {
+        const PaletteLevels& entry = (*shared)[c];
+        EXPECT_GT(std::max({entry.red, entry.green, entry.blue}), 2) << "colour " << c;
+    }
+}
+
 TEST(PaletteOptions, RefusedChangeNothing)
 {
     TemporaryDirectory directory;

@@ -110,7 +110,7 @@ TEST(HelpAndVersion, TheHelpTellsEveryOptionUnderTheProgramsOwnName)
 {
     const std::string help = parse({"--help"}, "/usr/local/bin/kavrilo").exitText;
     const char* const told[] = {"/M1", "/M2", "/M3", "/Xn, /Yn", "/Q1", "/Q2", "/Q3", "/Q4", "/Q5", "/Q6", "/Q7",
-                                "/Q8", "/Q9", "/D1", "--screen N", "2, 4, 5, 8, 10, 11 or 12", "--machine msx1|msx2", "--dither none|diffuse", "--compressible N",
+                                "/Q8", "/Q9", "/D1", "--screen N", "2, 4 to 8, 10, 11 or 12", "--machine msx1|msx2", "--dither none|diffuse", "--compressible N",
                                 "--  ", "-h, --help", "--version", "BMP, PNG, JPEG, GIF or WebP", "SC8", "SCC",
                                 "SC5", "SCA", "SCB", "Exit status", "man kavrilo", "--output bsave|raw|c|asm|rom",
                                 "--compress zx0|zx0-classic|pletter|none", "--part image|palette|patterns|names|colours",
@@ -261,11 +261,11 @@ TEST(LongOptions, BadOnesEndTheRunWithOneLine)
     const std::string other = ": it is a quality of the other screen.";
     const std::string own = ", whose encoder is its own: only /Q7 to /Q9 are taken, and change nothing.";
     std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-        {{"--screen", "9", "PIC"}, "Bad screen '9': --screen is 2, 4, 5, 8, 10, 11 or 12."},
-        {{"--screen=", "PIC"}, "Bad screen '': --screen is 2, 4, 5, 8, 10, 11 or 12."},
-        {{"--screen", "05", "PIC"}, "Bad screen '05': --screen is 2, 4, 5, 8, 10, 11 or 12."},
-        {{"--screen=SC5", "PIC"}, "Bad screen 'SC5': --screen is 2, 4, 5, 8, 10, 11 or 12."},
-        {{"--screen", "--", "PIC"}, "Bad screen '--': --screen is 2, 4, 5, 8, 10, 11 or 12."},
+        {{"--screen", "9", "PIC"}, "Bad screen '9': --screen is 2, 4, 5, 6, 7, 8, 10, 11 or 12."},
+        {{"--screen=", "PIC"}, "Bad screen '': --screen is 2, 4, 5, 6, 7, 8, 10, 11 or 12."},
+        {{"--screen", "05", "PIC"}, "Bad screen '05': --screen is 2, 4, 5, 6, 7, 8, 10, 11 or 12."},
+        {{"--screen=SC5", "PIC"}, "Bad screen 'SC5': --screen is 2, 4, 5, 6, 7, 8, 10, 11 or 12."},
+        {{"--screen", "--", "PIC"}, "Bad screen '--': --screen is 2, 4, 5, 6, 7, 8, 10, 11 or 12."},
         {{"PIC", "--screen"}, "Option '--screen' needs a value."},
         {{"PIC", "--dither"}, "Option '--dither' needs a value."},
         {{"--dither", "yes", "PIC"}, "Bad dither 'yes': --dither is diffuse, none or search."},
@@ -278,7 +278,7 @@ TEST(LongOptions, BadOnesEndTheRunWithOneLine)
         {{"--screen", "8", "/Q4", "PIC"}, "/Q4 is refused with --screen 8" + other},
         {{"/Q7", "--screen=12", "PIC"}, "/Q7 is refused with --screen 12" + other},
         {{"--screen", "12", "/Q1"}, "/Q1 is refused with --screen 12" + other},
-        {{"--screen", "9", "/Q0", "PIC"}, "Bad screen '9': --screen is 2, 4, 5, 8, 10, 11 or 12."},
+        {{"--screen", "9", "/Q0", "PIC"}, "Bad screen '9': --screen is 2, 4, 5, 6, 7, 8, 10, 11 or 12."},
         {{"/Q0", "--screen", "9", "PIC"}, "Bad Option '/Q0'."},
         {{"--screen", "2", "--machine", "msx2plus", "PIC"}, "Bad machine 'msx2plus': --machine is msx1 or msx2."},
         {{"--screen", "2", "PIC", "--machine"}, "Option '--machine' needs a value."},
@@ -430,6 +430,11 @@ TEST(Lines, Of424WriteTwoPagesOfTheScreensThatHaveThem)
         {{"--lines", "424", "/Q8", "p"}, "--lines 424 is taken only by SCREEN 5, 6, 7 and 8."},
         {{"--lines", "424", "--screen", "2", "p"}, "--lines 424 is taken only by SCREEN 5, 6, 7 and 8."},
         {{"--lines", "424", "--screen", "5", "--output", "raw", "p"}, "--lines 424 writes BSAVE files only."},
+        {{"--lines", "424", "--screen", "5", "--transparent", "alpha", "p"},
+         "--lines 424 is taken without --transparent, --position center and --frames."},
+        {{"--lines", "424", "--screen", "7", "--position", "center", "p"},
+         "--lines 424 is taken without --transparent, --position center and --frames."},
+        {{"--lines", "424", "/Q7", "--frames", "p"}, "--lines 424 is taken without --transparent, --position center and --frames."},
     };
     for (const auto& [words, message] : refused) {
         const Outcome outcome = parse(words);
@@ -554,3 +559,66 @@ TEST(FileNames, OfAnyLengthWork)
 }
 
 }  // namespace
+
+TEST(PictureOptions, FrameTheWindowThePositionAndTheTransparentPixels)
+{
+    const Outcome framed = parse({"--crop", "3,0,40,17", "--position=center", "--screen", "5", "--transparent", "alpha", "PIC"});
+    ASSERT_EQ(framed.exitText, "");
+    EXPECT_TRUE(framed.settings.crop == (CropWindow{3, 0, 40, 17}));
+    EXPECT_EQ(framed.settings.position, Position::Center);
+    ASSERT_TRUE(framed.settings.transparent);
+    EXPECT_FALSE(framed.settings.transparent->key);
+    for (const char* screen : {"6", "7"}) {
+        EXPECT_EQ(parse({"--screen", screen, "--transparent", "alpha", "PIC"}).exitText, "") << screen;
+    }
+    const Outcome keyed = parse({"--screen", "2", "--transparent=#ff00A0", "PIC"});
+    ASSERT_TRUE(keyed.settings.transparent && keyed.settings.transparent->key);
+    EXPECT_TRUE(*keyed.settings.transparent->key == (Colour{255, 0, 160}));
+    const Outcome frames = parse({"--frames", "--screen", "5", "ANIM.GIF"});
+    EXPECT_TRUE(frames.settings.frames);
+    EXPECT_EQ(frames.settings.outputName, "ANIM.SC5");
+    EXPECT_EQ(parse({"--frames=yes", "ANIM.GIF"}).exitText, "Unknown option '--frames=yes'.");
+    const Outcome plain = parse({"PIC"});
+    EXPECT_FALSE(plain.settings.frames);
+    EXPECT_FALSE(plain.settings.crop);
+    EXPECT_EQ(plain.settings.position, Position::Left);
+    EXPECT_FALSE(plain.settings.transparent);
+}
+
+TEST(PictureOptions, BadOnesEndTheRunWithOneLine)
+{
+    const std::string crop = ": --crop is X,Y,W,H: the window's left, top, width and height in pixels.";
+    const std::string key = ": --transparent is alpha or a colour #RRGGBB.";
+    const std::string screens = "--transparent is taken only with --screen 2, 4, 5, 6, 7, 10 or 11.";
+    const std::string frames = "--frames is taken without --batch and --palette-out.";
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--crop", "1,2,3", "PIC"}, "Bad crop '1,2,3'" + crop},
+        {{"--crop", "1,2,3,4,5", "PIC"}, "Bad crop '1,2,3,4,5'" + crop},
+        {{"--crop", "1,2,0,4", "PIC"}, "Bad crop '1,2,0,4'" + crop},
+        {{"--crop", "1,2,3,0", "PIC"}, "Bad crop '1,2,3,0'" + crop},
+        {{"--crop", "-1,2,3,4", "PIC"}, "Bad crop '-1,2,3,4'" + crop},
+        {{"--crop", "1, 2,3,4", "PIC"}, "Bad crop '1, 2,3,4'" + crop},
+        {{"--crop", "1,2,3,4,", "PIC"}, "Bad crop '1,2,3,4,'" + crop},
+        {{"--crop=,,,", "PIC"}, "Bad crop ',,,'" + crop},
+        {{"--crop", "4294967296,0,1,1", "PIC"}, "Bad crop '4294967296,0,1,1'" + crop},
+        {{"PIC", "--crop"}, "Option '--crop' needs a value."},
+        {{"--position", "right", "PIC"}, "Bad position 'right': --position is left or center."},
+        {{"--position=Center", "PIC"}, "Bad position 'Center': --position is left or center."},
+        {{"--screen", "5", "--transparent", "#12345", "PIC"}, "Bad transparent '#12345'" + key},
+        {{"--screen", "5", "--transparent", "#1234567", "PIC"}, "Bad transparent '#1234567'" + key},
+        {{"--screen", "5", "--transparent", "12345678", "PIC"}, "Bad transparent '12345678'" + key},
+        {{"--screen", "5", "--transparent", "#12345g", "PIC"}, "Bad transparent '#12345g'" + key},
+        {{"--screen", "5", "--transparent", "#+12345", "PIC"}, "Bad transparent '#+12345'" + key},
+        {{"--screen", "5", "--transparent", "Alpha", "PIC"}, "Bad transparent 'Alpha'" + key},
+        {{"--transparent", "alpha", "PIC"}, screens},
+        {{"--screen", "8", "--transparent", "alpha", "PIC"}, screens},
+        {{"--screen", "12", "--transparent", "#000000", "PIC"}, screens},
+        {{"--frames", "--batch", "ANIM.GIF", "OTHER.GIF"}, frames},
+        {{"--frames", "--screen", "5", "--palette-out", "ANIM.PAL", "ANIM.GIF"}, frames},
+    };
+    for (const auto& [words, message] : cases) {
+        const Outcome outcome = parse(words);
+        EXPECT_EQ(outcome.exitText, message);
+        EXPECT_EQ(outcome.exitStatus, 1) << message;
+    }
+}

@@ -158,6 +158,10 @@ ScreenAverages stacked(const std::vector<std::optional<ScreenAverages>>& picture
             const std::span<Colour> into = together.line(y);
             for (std::size_t x = 0; x < width; ++x) {
                 into[x] = colours[x % colours.size()];
+                // The palette is chosen for the pixels that show: --transparent's marks go along.
+                if (picture->isTransparent(static_cast<std::uint16_t>(x % colours.size()), static_cast<std::uint16_t>(line))) {
+                    together.markTransparent(static_cast<std::uint16_t>(x), y);
+                }
             }
         }
     }

@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include "app/picture_options.h"
 #include "core/failure.h"
 #include "core/interlace.h"
 #include "core/qualities.h"
@@ -158,11 +159,12 @@ void applyLongOption(Settings& settings, OptionsGiven& given, std::string_view a
                                                  "--compress", "--asm-syntax", "--part", "--compressible"};
     const auto equals = argument.find('=');
     const std::string_view name = argument.substr(0, equals);
-    if (std::find(std::begin(LONG_OPTIONS), std::end(LONG_OPTIONS), name) == std::end(LONG_OPTIONS)) {
+    if (std::find(std::begin(LONG_OPTIONS), std::end(LONG_OPTIONS), name) == std::end(LONG_OPTIONS) &&
+        !isPictureOption(name)) {
         fail(Message::UnknownOption, argument);
     }
     const std::string_view value = equals == std::string_view::npos ? takeValue(name) : argument.substr(equals + 1);
-    if (applyDataOption(settings, given, name, value)) {
+    if (applyDataOption(settings, given, name, value) || applyPictureOption(settings, name, value)) {
         return;
     }
     if (name == "--screen") {
@@ -221,6 +223,10 @@ void reconcileLines(const Settings& settings)
     }
     if (settings.output != OutputForm::Bsave) {
         fail(Message::InterlacedOnlyBsave);
+    }
+    // Placement and transparency work on one page's screen; the two woven pages would need both.
+    if (settings.transparent || settings.position != Position::Left || settings.frames) {
+        fail(Message::InterlacedWithPictureOptions);
     }
 }
 
@@ -426,6 +432,8 @@ Command parseCommandLine(int argc, const char* const* argv)
         const std::string_view argument = argv[index];
         if (!optionsEnded && argument == END_OF_OPTIONS) {
             optionsEnded = true;
+        } else if (!optionsEnded && applyPictureFlag(settings, argument)) {
+            // a flag of the picture options, applied
         } else if (!optionsEnded && argument.starts_with(END_OF_OPTIONS)) {
             const auto takeValue = [&](std::string_view name) {
                 if (index + 1 >= argc) {
@@ -446,6 +454,7 @@ Command parseCommandLine(int argc, const char* const* argv)
     reconcileDataOptions(settings, given);
     reconcilePalettes(settings);
     reconcileLines(settings);
+    reconcilePictureOptions(settings);
     // The search is for the eye's picture of /Q7, SCREEN 5 to 7 (their default) and SCREEN 2 and 4;
     // every other setting diffuses.
     const bool searches = searchesForTheEye(settings.screenWritten(), settings.quality);

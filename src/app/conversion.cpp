@@ -118,17 +118,21 @@ void Conversion::encodeBestGroups(PictureReader& rows, std::vector<std::uint8_t>
     encodeSc12BestLines(averages, pool, std::span(file).subspan(start));
 }
 
+void encodeAveragesInto(const Settings& settings, const ScreenAverages& averages, std::vector<std::uint8_t>& file,
+                        unsigned threads)
+{
+    const unsigned used = threads != 0 ? threads : threadsWorthUsing(averages);
+    const std::vector<std::uint8_t> body =
+        settings.interlaced ? encodeWovenScreen(settings.screenWritten(), settings.dither, averages, used,
+                                                settings.imposedPalette, settings.compressible)
+                            : encodeScreen(settings.screenWritten(), settings.dither, averages, used, settings.machine,
+                                           settings.imposedPalette, settings.compressible);
+    file.insert(file.end(), body.begin(), body.end());
+}
+
 void Conversion::encodeWholeScreen(PictureReader& rows, std::vector<std::uint8_t>& file)
 {
-    const ScreenAverages averages = readAverages(rows);
-    const unsigned threads = encodingThreads_ != 0 ? encodingThreads_ : threadsWorthUsing(averages);
-    const std::vector<std::uint8_t> body =
-        settings_.interlaced
-            ? encodeWovenScreen(settings_.screenWritten(), settings_.dither, averages, threads, settings_.imposedPalette,
-                                settings_.compressible)
-            : encodeScreen(settings_.screenWritten(), settings_.dither, averages, threads, settings_.machine,
-                           settings_.imposedPalette, settings_.compressible);
-    file.insert(file.end(), body.begin(), body.end());
+    encodeAveragesInto(settings_, readAverages(rows), file, encodingThreads_);
 }
 
 void Conversion::showProgress(std::uint16_t lineIndex) const

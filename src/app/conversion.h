@@ -80,4 +80,9 @@ private:
     ColourLine colours_{};
 };
 
+// The second half of a screen encoded whole: its body appended to file, in settings.imposedPalette
+// where one is given; threads 0 takes as many as are worth using.
+void encodeAveragesInto(const Settings& settings, const ScreenAverages& averages, std::vector<std::uint8_t>& file,
+                        unsigned threads = 0);
+
 }  // namespace kavrilo

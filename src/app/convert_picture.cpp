@@ -2,76 +2,21 @@
 
 #include "app/batch.h"
 #include "app/command_line.h"
-#include "app/conversion.h"
+#include "app/convert_frames.h"
 #include "app/data_output.h"
 #include "app/open_picture.h"
 #include "app/palette_file.h"
-#include "core/bsave_header.h"
+#include "app/screen_file.h"
 #include "core/failure.h"
 #include "core/screen_layout.h"
 #include "io/file_name.h"
-#include "io/interrupt_cleanup.h"
 #include "io/safe_output_file.h"
 
 #include <cstdio>
-#include <mutex>
 
 namespace kavrilo {
 
 namespace {
-
-std::unique_ptr<SafeOutputFile> openRefusingOthers(const Settings& settings, const std::string& name,
-                                                   const OutputBytes& file)
-{
-    std::unique_ptr<SafeOutputFile> output = SafeOutputFile::create(name);
-    if (!output) {
-        fail(Message::FileWriteError);
-    }
-    if (const std::optional<Message> refusal = refusalToReplace(settings, file, *output)) {
-        fail(*refusal);
-    }
-    return output;
-}
-
-// The outputs are made only once the whole screen file is in memory, so they exist for the moment
-// of their writing alone. One at a time: the interrupt handler holds few names
-// (io/interrupt_cleanup.h), and a batch writes from many threads.
-template <typename Write>
-void writeAlone(const Write& write)
-{
-    static std::mutex oneAtATime;
-    const std::lock_guard<std::mutex> lock(oneAtATime);
-    // /D1's text goes out before the output gets its name: a console that has gone away can stop
-    // the run while nothing is written yet, and cannot fail it once the file is there.
-    std::fflush(stdout);
-    ignoreClosedConsole();
-    write();
-}
-
-void writeOutputFile(const Settings& settings, const OutputBytes& file)
-{
-    writeAlone([&] {
-        const std::unique_ptr<SafeOutputFile> output = openRefusingOthers(settings, settings.outputName, file);
-        if (!output->commit(file.bytes)) {
-            fail(Message::FileWriteError);
-        }
-    });
-}
-
-// Both pages or neither: each is tested and made before either is written.
-void writePageFiles(const Settings& settings, const std::array<std::vector<std::uint8_t>, INTERLACED_PAGES>& pages)
-{
-    writeAlone([&] {
-        const std::array<std::string, INTERLACED_PAGES> names = pageFileNames(settings);
-        const OutputBytes first{pages[0], pages[0].size()};
-        const OutputBytes second{pages[1], pages[1].size()};
-        const std::unique_ptr<SafeOutputFile> firstOutput = openRefusingOthers(settings, names[0], first);
-        const std::unique_ptr<SafeOutputFile> secondOutput = openRefusingOthers(settings, names[1], second);
-        if (!SafeOutputFile::commitBoth(*firstOutput, first.bytes, *secondOutput, second.bytes)) {
-            fail(Message::FileWriteError);
-        }
-    });
-}
 
 std::unique_ptr<FileSource> openInput(const Settings& settings)
 {
@@ -80,6 +25,17 @@ std::unique_ptr<FileSource> openInput(const Settings& settings)
         fail(Message::FileReadError);
     }
     return input;
+}
+
+// The reader opened already is over black; only --transparent asks for it over white.
+ReaderOver readerOf(const Settings& settings, PreparedPicture& picture)
+{
+    return [&settings, &picture](Backdrop backdrop) -> PictureReader& {
+        if (backdrop == Backdrop::White) {
+            picture.reopen(settings, backdrop);
+        }
+        return picture.reader();
+    };
 }
 
 void print(const std::string& line)
@@ -122,7 +78,7 @@ void convertInterlacedFile(const Settings& settings, PreparedPicture& picture, u
     const auto pages = convertInterlacedPicture(settings, picture, stdout, threads);
     const std::unique_ptr<SafeOutputFile> paletteOutput =
         settings.paletteOut.empty() ? nullptr : openPaletteOutput(settings.paletteOut);
-    writePageFiles(settings, pages);
+    writePageFiles(settings, pageFileNames(settings), pages);
     if (paletteOutput) {
         MemorySource written(pages[0]);
         commitPalette(*paletteOutput, *screenFilePalette(written));
@@ -145,19 +101,35 @@ std::array<std::vector<std::uint8_t>, INTERLACED_PAGES> convertInterlacedPicture
     const ScalePlan& plan = picture.plan();
     std::vector<std::uint8_t> woven;
     woven.reserve(wovenBodyBytes(settings.screenWritten(), plan.outLines));
-    Conversion(settings, picture.picture(), plan, progress, threads, threads).convertLines(picture.reader(), woven);
+    PictureReader& reader = readerOf(settings, picture)(Backdrop::Black);
+    Conversion(settings, reader.picture(), plan, progress, threads, threads).convertLines(reader, woven);
     return pageFiles(settings.screenWritten(), plan.outLines, woven);
 }
 
 PreparedPicture::PreparedPicture(const Settings& settings, ByteSource& input)
-    : blocks_(input), reader_(openPicture(blocks_)), plan_(planScaling(settings.fitting(), reader_->picture()))
+    : blocks_(input),
+      reader_(framedReader(
+          settings, [&](Backdrop backdrop) { return openPicture(blocks_, backdrop); }, Backdrop::Black)),
+      plan_(planScaling(settings.fitting(), reader_->picture()))
 {
+    reader_->prepareRows(plan_.readBytes);
+}
+
+void PreparedPicture::reopen(const Settings& settings, Backdrop backdrop)
+{
+    reader_.reset();
+    reader_ = framedReader(
+        settings, [&](Backdrop over) { return openPicture(blocks_, over); }, backdrop);
     reader_->prepareRows(plan_.readBytes);
 }
 
 void convertFile(const Settings& settings, unsigned threads)
 {
     const std::unique_ptr<FileSource> input = openInput(settings);
+    if (settings.frames) {
+        convertFrames(settings, *input);
+        return;
+    }
     PreparedPicture picture(settings, *input);
     if (input->isSameFileAs(settings.outputName)) {
         fail(Message::OutputIsInput);
@@ -184,19 +156,13 @@ ScreenAverages readPictureAverages(const Settings& settings, unsigned threads)
 {
     const std::unique_ptr<FileSource> input = openInput(settings);
     PreparedPicture picture(settings, *input);
-    return Conversion(settings, picture.picture(), picture.plan(), stdout, threads, threads).readAverages(picture.reader());
+    return readScreenAverages(settings, picture.plan(), stdout, readerOf(settings, picture), threads);
 }
 
 std::vector<std::uint8_t> convertPicture(const Settings& settings, PreparedPicture& picture, std::FILE* progress,
                                          unsigned threads, const LineWatch& watch)
 {
-    const ScalePlan& plan = picture.plan();
-    const std::uint16_t endAddress = endAddressOf(settings.screenWritten(), plan.outLines);
-    const auto header = bsaveHeader(endAddress);
-    std::vector<std::uint8_t> file(header.begin(), header.end());
-    file.reserve(BSAVE_HEADER_BYTES + std::size_t{endAddress} + 1);
-    Conversion(settings, picture.picture(), plan, progress, threads, threads, watch).convertLines(picture.reader(), file);
-    return file;
+    return screenFileOf(settings, picture.plan(), progress, readerOf(settings, picture), threads, watch);
 }
 
 int runKavrilo(int argc, const char* const* argv)

@@ -8,6 +8,7 @@
 #include "core/screen_averages.h"
 #include "io/block_read_source.h"
 #include "io/byte_source.h"
+#include "picture/opacity.h"
 #include "picture/picture_reader.h"
 #include "resample/scale_plan.h"
 
@@ -31,6 +32,9 @@ public:
     const Picture& picture() const { return reader_->picture(); }
     const ScalePlan& plan() const { return plan_; }
     PictureReader& reader() { return *reader_; }
+    // The reader made again with its transparent pixels over that backdrop, once the one before
+    // is gone, so that two decoders of one picture never take memory at once.
+    void reopen(const Settings& settings, Backdrop backdrop);
 
 private:
     // Rows stored one after another are read in large blocks instead of one call per row.

@@ -6,6 +6,7 @@
 #include "core/screen_layout.h"
 #include "core/qualities.h"
 #include "export/output_form.h"
+#include "picture/cropped_reader.h"
 #include "resample/scale_plan.h"
 
 #include <cstdint>
@@ -13,6 +14,15 @@
 #include <string>
 
 namespace kavrilo {
+
+// --transparent: the pixels that become colour 0, those whose alpha is below one half, or those
+// of one colour.
+struct TransparentPixels {
+    std::optional<Colour> key;  // none: by alpha
+};
+
+// Where a picture narrower or lower than the screen sits on it.
+enum class Position : std::uint8_t { Left, Center };
 
 struct Settings {
     std::uint8_t mode = 1;          // /M: 1 one to one, 2 stretched, 3 proportions kept
@@ -29,6 +39,11 @@ struct Settings {
     AsmSyntax asmSyntax = AsmSyntax::Pasmo;    // --asm-syntax
     ScreenPart part = ScreenPart::Image;       // --part
     bool interlaced = false;  // --lines 424: two pages of 212 lines, woven (core/interlace.h)
+    // Framing and transparency (app/picture_options.h).
+    std::optional<CropWindow> crop;            // --crop
+    Position position = Position::Left;        // --position
+    std::optional<TransparentPixels> transparent;  // --transparent
+    bool frames = false;                           // --frames
     std::string inputName;
     std::string outputName;
 

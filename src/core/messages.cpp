@@ -28,7 +28,7 @@ std::string_view messageText(Message message)
     case Message::NotEnoughMemory: return "Not enough memory.";
     case Message::UnknownOption: return "Unknown option";
     case Message::OptionNeedsValue: return "needs a value.";
-    case Message::BadScreen: return "--screen is 2, 4, 5, 8, 10, 11 or 12.";
+    case Message::BadScreen: return "--screen is 2, 4, 5, 6, 7, 8, 10, 11 or 12.";
     case Message::BadDither: return "--dither is diffuse, none or search.";
     case Message::BadMachine: return "--machine is msx1 or msx2.";
     case Message::BadOutput: return "--output is bsave, raw, c, asm or rom.";
@@ -64,6 +64,14 @@ std::string_view messageText(Message message)
     case Message::LinesNotForScreen: return "--lines 424 is taken only by SCREEN 5, 6, 7 and 8.";
     case Message::InterlacedOnlyBsave: return "--lines 424 writes BSAVE files only.";
     case Message::InterlacedToStream: return "--lines 424 writes two files, which a stream cannot take.";
+    case Message::InterlacedWithPictureOptions: return "--lines 424 is taken without --transparent, --position center and --frames.";
+    case Message::BadCrop: return "--crop is X,Y,W,H: the window's left, top, width and height in pixels.";
+    case Message::CropOutsidePicture: return "The --crop window does not lie inside the picture.";
+    case Message::BadPosition: return "--position is left or center.";
+    case Message::BadTransparent: return "--transparent is alpha or a colour #RRGGBB.";
+    case Message::TransparentNotForScreen: return "--transparent is taken only with --screen 2, 4, 5, 6, 7, 10 or 11.";
+    case Message::FramesNotAnimation: return "--frames takes a GIF or WebP picture.";
+    case Message::FramesNotWithBatch: return "--frames is taken without --batch and --palette-out.";
     case Message::UnexpectedError: return "Unexpected error";
     case Message::Unreachable: return "???";
     case Message::ViewNoInputFile: return "no input file named (try 'kavrilo-view --help')";
@@ -71,12 +79,12 @@ std::string_view messageText(Message message)
     case Message::ViewUnknownOption: return "unknown option (try 'kavrilo-view --help')";
     case Message::ViewMissingValue: return "the option needs a value";
     case Message::ViewUnexpectedValue: return "the option takes no value";
-    case Message::ViewBadMode: return "the mode is 2, 4, 5, 8, 10, 11 or 12";
+    case Message::ViewBadMode: return "the mode is 2, 4, 5, 6, 7, 8, 10, 11 or 12";
     case Message::ViewBadMachine: return "the machine is msx1, msx2 or msx2plus";
     case Message::ViewBadScale: return "the scale is a whole number from 1 to 8";
     case Message::ViewUnknownExtension:
-        return "cannot tell the screen mode from the extension: name the file .SC2, .SC4, .SC5, .SC8, .SCA, .SCB or "
-               ".SCC, or give --mode 2, 4, 5, 8, 10, 11 or 12";
+        return "cannot tell the screen mode from the extension: name the file .SC2, .SC4 to .SC8, .SCA, .SCB or "
+               ".SCC, or give --mode 2, 4, 5, 6, 7, 8, 10, 11 or 12";
     case Message::ViewScreen12OnMsx2: return "SCREEN 12 exists only on the MSX2+";
     case Message::ViewYjkPaletteOnMsx2: return "SCREEN 10 and 11 exist only on the MSX2+";
     case Message::ViewNoPaletteTable: return "the file ends before its palette table";
@@ -139,6 +147,11 @@ std::string converterLine(const Failure& failure)
         return "Palette output file '" + failure.subject() + "' " + std::string(messageText(failure.message()));
     case Message::OutDirNotDirectory: return "Output directory '" + failure.subject() + "' " + std::string(messageText(failure.message()));
     case Message::BatchSameOutput: return "Output file '" + failure.subject() + "' " + std::string(messageText(failure.message()));
+    case Message::BadCrop: return "Bad crop '" + failure.subject() + "': " + std::string(messageText(failure.message()));
+    case Message::BadPosition:
+        return "Bad position '" + failure.subject() + "': " + std::string(messageText(failure.message()));
+    case Message::BadTransparent:
+        return "Bad transparent '" + failure.subject() + "': " + std::string(messageText(failure.message()));
     case Message::UnexpectedError: return "Unexpected error (" + failure.detail() + ").";
     default: return std::string(messageText(failure.message()));
     }
@@ -220,7 +233,7 @@ std::string helpText(std::string_view programName)
            "              (photos)\n"
            "  /Q9         SCREEN 12, the best encoding of every group of four pixels,\n"
            "              no dither (graphics, flat colours, pixel art)\n"
-           "  --screen N  the screen: 2, 4, 5, 8, 10, 11 or 12 (also --screen=N); 8 and\n"
+           "  --screen N  the screen: 2, 4 to 8, 10, 11 or 12 (also --screen=N); 8 and\n"
            "              12 must agree with /Q and take /Q7 and /Q8 without one; the\n"
            "              others refuse /Q1 to /Q6:\n"
            "              2  SCREEN 2 (every MSX), 256 x 192, two colours in every 8\n"
@@ -249,6 +262,19 @@ std::string helpText(std::string_view programName)
            "              N from 0 (default) to 100: how strongly the search prefers a\n"
            "              pixel's left neighbour's colour, for a smaller packed picture\n"
            "              (--compressible 30: about a third fewer ZX0 bytes)\n"
+           "Framing and transparency:\n"
+           "  --crop X,Y,W,H\n"
+           "              convert only the window of W x H pixels at X,Y of the picture\n"
+           "              (turned upright), before /M fits it to the screen\n"
+           "  --position left|center\n"
+           "              where a picture narrower or lower than the screen sits: at the\n"
+           "              top left (default) or in the middle, colour 0 around it\n"
+           "  --transparent alpha|#RRGGBB\n"
+           "              pixels whose alpha is below one half, or of that colour, become\n"
+           "              colour 0 (the backdrop) in SCREEN 2, 4 to 7, 10 and 11\n"
+           "  --frames    every frame of an animated GIF or WebP, as a browser plays it, in\n"
+           "              files OUTPUT-000, OUTPUT-001 ... (the number before the\n"
+           "              extension), one palette for all\n"
            "Output for programs:\n"
            "  --output bsave|raw|c|asm|rom\n"
            "              the BSAVE screen file (default); one part of the screen as\n"
@@ -296,6 +322,11 @@ std::string helpText(std::string_view programName)
            "  " + name + " /M3 --screen 7 --lines 424 photo.jpg\n"
            "                   photo.S70 and photo.S71, 512 x 424 interlaced\n"
            "  " + name + " /M3 -- --odd-name.png      after --, a name is never an option\n"
+           "  " + name + " --crop 40,0,300,400 /M3 --position center --screen 5 photo.jpg\n"
+           "                   a window of the photo, in the middle of the screen\n"
+           "  " + name + " --screen 5 --transparent alpha sprite.png\n"
+           "                   sprite.SC5, its transparent pixels colour 0\n"
+           "  " + name + " --frames /M3 --screen 5 anim.gif   anim-000.SC5, anim-001.SC5 ...\n"
            "  " + name + " /M3 --screen 5 --output asm --compress zx0 photo.jpg\n"
            "                   photo.asm: packed for pasmo, for the unpacker of\n"
            "                   src/pack/z80/zx0_unpack.asm (HL the data, DE the address)\n"

@@ -66,6 +66,15 @@ enum class Message {
     LinesNotForScreen,
     InterlacedOnlyBsave,
     InterlacedToStream,
+    InterlacedWithPictureOptions,
+    // Framing, transparency and frames.
+    BadCrop,               // the value is its subject
+    CropOutsidePicture,
+    BadPosition,           // the value is its subject
+    BadTransparent,        // the value is its subject
+    TransparentNotForScreen,
+    FramesNotAnimation,
+    FramesNotWithBatch,
     UnexpectedError,  // any other standard exception: its text is the detail
     Unreachable,
     // kavrilo-view: "kavrilo-view: SUBJECT: TEXT (DETAIL)" on standard error.

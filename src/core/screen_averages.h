@@ -1,6 +1,7 @@
 // ScreenAverages: the average colour of every pixel of the picture's part of the screen (width x
 // lines, row by row from the top), for the encoders that must see the whole picture before they
-// can choose its palette (encode/screen/encode_screen.h).
+// can choose its palette (encode/screen/encode_screen.h); and which of them --transparent makes
+// colour 0, none unless marked.
 #pragma once
 
 #include "core/colour.h"
@@ -36,10 +37,28 @@ public:
         std::copy(colours.begin(), colours.begin() + width_, line(y).begin());
     }
 
+    bool hasTransparent() const { return !transparent_.empty(); }
+    bool isTransparent(std::uint16_t x, std::uint16_t y) const
+    {
+        return !transparent_.empty() && transparent_[std::size_t{y} * width_ + x] != 0;
+    }
+    // Line y's marks, 1 for a transparent pixel; empty where none is marked.
+    std::span<const std::uint8_t> transparentLine(std::uint16_t y) const
+    {
+        return transparent_.empty() ? std::span<const std::uint8_t>{}
+                                    : std::span(transparent_).subspan(std::size_t{y} * width_, width_);
+    }
+    void markTransparent(std::uint16_t x, std::uint16_t y)
+    {
+        transparent_.resize(pixels_.size());
+        transparent_[std::size_t{y} * width_ + x] = 1;
+    }
+
 private:
     std::uint16_t width_;
     std::uint16_t lines_;
     std::vector<Colour> pixels_;
+    std::vector<std::uint8_t> transparent_;  // 1 for a transparent pixel; empty for none
 };
 
 }  // namespace kavrilo

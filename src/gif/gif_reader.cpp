@@ -14,21 +14,6 @@ namespace kavrilo {
 
 namespace {
 
-// The rows of an interlaced frame come in four passes: from row 0 every 8th, from row 4 every
-// 8th, from row 2 every 4th, from row 1 every 2nd.
-struct InterlacePass {
-    std::uint32_t firstRow;
-    std::uint32_t rowStep;
-};
-constexpr std::array<InterlacePass, 4> INTERLACE_PASSES{{{0, 8}, {4, 8}, {2, 4}, {1, 2}}};
-
-int readGif(GifFileType* gif, GifByteType* bytes, int length)
-{
-    auto* stream = static_cast<GifStream*>(gif->UserData);
-    const std::size_t got = stream->input.readAt(stream->offset, std::span(bytes, static_cast<std::size_t>(length)));
-    stream->offset += got;
-    return static_cast<int>(got);
-}
 
 // The frame's data, sub-blocks of a length byte and that many bytes from where giflib has read its
 // header to, walked to the empty one that ends them, so that a frame cut short is refused even
@@ -41,12 +26,52 @@ void testFrameEnd(ByteSource& input, std::uint64_t offset)
     }
 }
 
+}  // namespace
+
+int readGif(GifFileType* gif, unsigned char* bytes, int length)
+{
+    auto* stream = static_cast<GifStream*>(gif->UserData);
+    const std::size_t got = stream->input.readAt(stream->offset, std::span(bytes, static_cast<std::size_t>(length)));
+    stream->offset += got;
+    return static_cast<int>(got);
+}
+
 Message failureOf(int error)
 {
     return error == D_GIF_ERR_NOT_ENOUGH_MEM ? Message::NotEnoughMemory : Message::FileReadError;
 }
 
-}  // namespace
+std::optional<FrameControl> readToNextFrame(GifFileType* gif)
+{
+    const auto check = [gif](int result) {
+        if (result != GIF_OK) {
+            fail(failureOf(gif->Error));
+        }
+    };
+    FrameControl frame;
+    for (GifRecordType record = UNDEFINED_RECORD_TYPE; record != IMAGE_DESC_RECORD_TYPE;) {
+        check(DGifGetRecordType(gif, &record));
+        if (record == TERMINATE_RECORD_TYPE) {
+            return std::nullopt;
+        }
+        if (record != EXTENSION_RECORD_TYPE) {
+            continue;
+        }
+        int code = 0;
+        GifByteType* block = nullptr;
+        check(DGifGetExtension(gif, &code, &block));
+        GraphicsControlBlock control{};
+        // block[0] is the length of the block that follows it
+        if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr && DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK) {
+            frame = FrameControl{control.TransparentColor, control.DisposalMode};
+        }
+        while (block != nullptr) {
+            check(DGifGetExtensionNext(gif, &block));
+        }
+    }
+    check(DGifGetImageHeader(gif));
+    return frame;
+}
 
 void GifFileCloser::operator()(GifFileType* gif) const
 {
@@ -54,7 +79,7 @@ void GifFileCloser::operator()(GifFileType* gif) const
     DGifCloseFile(gif, &error);
 }
 
-GifReader::GifReader(ByteSource& input) : stream_{input}
+GifReader::GifReader(ByteSource& input, Backdrop backdrop) : stream_{input}, backdrop_(backdrop)
 {
     int error = 0;
     gif_.reset(DGifOpen(&stream_, readGif, &error));
@@ -72,33 +97,13 @@ void GifReader::check(int result) const
     }
 }
 
-// The blocks before the first frame are extensions; of them only the graphic control block,
-// which holds the frame's transparent index, matters.
 void GifReader::readFirstFrameHeader()
 {
-    int transparentIndex = NO_TRANSPARENT_COLOR;
-    for (GifRecordType record = UNDEFINED_RECORD_TYPE; record != IMAGE_DESC_RECORD_TYPE;) {
-        check(DGifGetRecordType(gif_.get(), &record));
-        if (record == TERMINATE_RECORD_TYPE) {
-            fail(Message::FileReadError);  // no frame at all
-        }
-        if (record != EXTENSION_RECORD_TYPE) {
-            continue;
-        }
-        int code = 0;
-        GifByteType* block = nullptr;
-        check(DGifGetExtension(gif_.get(), &code, &block));
-        GraphicsControlBlock control{};
-        // block[0] is the length of the block that follows it
-        if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr &&
-            DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK) {
-            transparentIndex = control.TransparentColor;
-        }
-        while (block != nullptr) {
-            check(DGifGetExtensionNext(gif_.get(), &block));
-        }
+    const std::optional<FrameControl> control = readToNextFrame(gif_.get());
+    if (!control) {
+        fail(Message::FileReadError);  // no frame at all
     }
-    check(DGifGetImageHeader(gif_.get()));
+    const int transparentIndex = control->transparentIndex;
     const GifImageDesc& image = gif_->Image;
     frame_ = FrameArea{static_cast<std::uint32_t>(image.Left), static_cast<std::uint32_t>(image.Top),
                        static_cast<std::uint32_t>(image.Width), static_cast<std::uint32_t>(image.Height)};
@@ -122,8 +127,10 @@ void GifReader::choosePalette(int transparentIndex)
         picture_.palette[static_cast<std::size_t>(index)] = Colour{entry.Red, entry.Green, entry.Blue};
     }
     picture_.rowForm = RowForm::Indexed8;
+    const std::uint8_t level = backdropLevel(backdrop_);
+    const Colour backdrop{level, level, level};
     if (transparentIndex >= 0 && transparentIndex < 256) {
-        picture_.palette[static_cast<std::size_t>(transparentIndex)] = Colour{};
+        picture_.palette[static_cast<std::size_t>(transparentIndex)] = backdrop;
         blackIndex_ = static_cast<std::uint8_t>(transparentIndex);
         return;
     }
@@ -132,6 +139,7 @@ void GifReader::choosePalette(int transparentIndex)
     }
     if (entries < 256) {
         blackIndex_ = static_cast<std::uint8_t>(entries);  // past the table
+        picture_.palette[blackIndex_] = backdrop;
         return;
     }
     const auto black = std::find(picture_.palette.begin(), picture_.palette.end(), Colour{});
@@ -194,7 +202,7 @@ std::span<const std::uint8_t> GifReader::pictureRow(std::uint32_t y, std::uint32
     }
     const FrameArea crossing = frame_.holdsRow(y) ? frame_ : FrameArea{};
     placeFrameRow(crossing, indexed ? frameRow : std::span<const std::uint8_t>(frameColours_), pixels, bytesPerPixel,
-                  indexed ? blackIndex_ : 0, row_.data());
+                  indexed ? blackIndex_ : backdropLevel(backdrop_), row_.data());
     return std::span(row_).first(pixels * bytesPerPixel);
 }
 

@@ -62,7 +62,7 @@ void release(png_structp, png_voidp memory)
 // that the jump skips.
 class PngDecoder {
 public:
-    explicit PngDecoder(ByteSource& input) : stream_{input}
+    PngDecoder(ByteSource& input, Backdrop backdrop) : stream_{input}, backdrop_(backdrop)
     {
         png_ = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning, this, allocate, release);
         info_ = png_ != nullptr ? png_create_info_struct(png_) : nullptr;
@@ -127,7 +127,7 @@ public:
     void noteFailedAllocation() { allocationFailed_ = true; }
 
 private:
-    // The palette laid onto black by its tRNS alphas, as libpng's expansion would have laid each
+    // The palette laid onto the backdrop by its tRNS alphas, as libpng's expansion would have laid each
     // pixel; the entries past PLTE stay black, and those past tRNS opaque, as libpng has them.
     void readPalette()
     {
@@ -144,7 +144,7 @@ private:
             const std::uint8_t entry[4] = {entries[index].red, entries[index].green, entries[index].blue,
                                            index < alphaCount ? alphas[index] : std::uint8_t{255}};
             std::uint8_t shown[3];
-            layOntoBlack(entry, 1, shown);
+            layOnto(backdrop_, entry, 1, shown);
             palette_[static_cast<std::size_t>(index)] = Colour{shown[0], shown[1], shown[2]};
         }
     }
@@ -160,6 +160,7 @@ private:
     }
 
     PngStream stream_;
+    Backdrop backdrop_;
     bool allocationFailed_ = false;
     png_structp png_ = nullptr;
     png_infop info_ = nullptr;
@@ -199,7 +200,7 @@ Pass passOf(int pass)
 
 }  // namespace
 
-PngReader::PngReader(ByteSource& input)
+PngReader::PngReader(ByteSource& input, Backdrop backdrop) : backdrop_(backdrop)
 {
     // The signature, then the IHDR chunk: length, type, width, height, all big-endian. The sizes
     // are taken from the bytes, since libpng itself refuses a zero size without saying which.
@@ -211,7 +212,7 @@ PngReader::PngReader(ByteSource& input)
     storedSizeY_ = bigEndian(start.data() + 20, 4);
     testPictureSizes(storedSizeX_, storedSizeY_);
     const PngChunks chunks = walkPngChunks(input);
-    decoder_ = std::make_unique<PngDecoder>(input);
+    decoder_ = std::make_unique<PngDecoder>(input, backdrop);
     check(decoder_->start());
     orientation_ = exifOrientation(chunks.exif);
     setUprightSize(picture_, orientation_, storedSizeX_, storedSizeY_);
@@ -290,7 +291,7 @@ std::span<const std::uint8_t> PngReader::rowPixels(std::uint32_t pixels)
     if (decoder_->channels() != 4) {
         return std::span(scratch_).first(decoder_->channels() * std::size_t{pixels});
     }
-    layOntoBlack(scratch_.data(), pixels, opaque_.data());
+    layOnto(backdrop_, scratch_.data(), pixels, opaque_.data());
     return std::span(opaque_).first(3 * std::size_t{pixels});
 }
 

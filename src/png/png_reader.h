@@ -3,10 +3,12 @@
 // added as an 8-bit BMP's are; every other colour type and depth as 8-bit RGB: grey repeated
 // into red, green and blue, 16-bit samples cut to their high byte, transparency (an alpha
 // channel or tRNS) composited onto black. Gamma, colour profiles and the other ancillary chunks
-// are ignored, except the orientation in an eXIf chunk before the pixels.
+// are ignored, except the orientation in an eXIf chunk before the pixels. (Onto white instead, for
+// the second reading that --transparent makes: picture/opacity.h.)
 #pragma once
 
 #include "io/byte_source.h"
+#include "picture/opacity.h"
 #include "picture/orientation.h"
 #include "picture/picture_reader.h"
 
@@ -31,7 +33,7 @@ public:
     // The size tests on the IHDR chunk, the walk of every chunk to IEND, then libpng's reading of
     // the chunks before the pixels. A header that libpng refuses ends the run with "File read
     // error.".
-    explicit PngReader(ByteSource& input);
+    explicit PngReader(ByteSource& input, Backdrop backdrop = Backdrop::Black);
     ~PngReader() override;
     PngReader(const PngReader&) = delete;
     PngReader& operator=(const PngReader&) = delete;
@@ -48,6 +50,7 @@ private:
     // The first `pixels` decoded pixels of the row last read, in the picture's row form.
     std::span<const std::uint8_t> rowPixels(std::uint32_t pixels);
 
+    Backdrop backdrop_;
     Picture picture_;
     std::uint32_t storedSizeX_ = 0;
     std::uint32_t storedSizeY_ = 0;
@@ -55,7 +58,7 @@ private:
     std::unique_ptr<PngDecoder> decoder_;
     std::uint32_t usedPixels_ = 0;      // the pixels at the start of each row that are read
     std::vector<std::uint8_t> scratch_;  // one decoded row of the whole width
-    std::vector<std::uint8_t> opaque_;   // that row composited onto black, when it has alpha
+    std::vector<std::uint8_t> opaque_;   // that row composited onto the backdrop, when it has alpha
     std::uint32_t nextRow_ = 0;
 };
 

@@ -76,7 +76,7 @@ Message failureOf(VP8StatusCode status)
 
 }  // namespace
 
-WebpReader::WebpReader(ByteSource& input)
+WebpReader::WebpReader(ByteSource& input, Backdrop backdrop) : backdrop_(backdrop)
 {
     const WebpLayout layout = readWebpLayout(input);
     if (layout.image.size > DECODER_MEMORY_CEILING) {
@@ -181,20 +181,20 @@ void WebpReader::readRuns(PixelRunSink& sink)
 std::span<const std::uint8_t> WebpReader::storedRow(std::uint32_t y, std::uint32_t pixels)
 {
     if (!frame_.holdsRow(y)) {
-        std::fill_n(row_.begin(), 3 * std::size_t{pixels}, 0);
+        std::fill_n(row_.begin(), 3 * std::size_t{pixels}, backdropLevel(backdrop_));
         return std::span(row_).first(3 * std::size_t{pixels});
     }
     const std::size_t channels = alpha_ ? 4 : 3;
     const std::uint8_t* decoded = decoded_.get() + std::size_t{y - frame_.top} * channels * frame_.width;
     std::span<const std::uint8_t> frameRow(decoded, 3 * std::size_t{frame_.width});
     if (alpha_) {
-        layOntoBlack(decoded, frame_.width, frameRow_.data());
+        layOnto(backdrop_, decoded, frame_.width, frameRow_.data());
         frameRow = frameRow_;
     }
     if (frame_.left == 0 && frame_.width >= pixels) {
         return frameRow.first(3 * std::size_t{pixels});
     }
-    placeFrameRow(frame_, frameRow, pixels, 3, 0, row_.data());
+    placeFrameRow(frame_, frameRow, pixels, 3, backdropLevel(backdrop_), row_.data());
     return std::span(row_).first(3 * std::size_t{pixels});
 }
 

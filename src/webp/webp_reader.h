@@ -1,10 +1,12 @@
 // WebP pictures, read with libwebp: lossy, lossless, with or without alpha (laid onto black), and
 // of an animation the first frame over its canvas, the pixels it leaves uncovered black; turned
-// upright by the orientation of the EXIF chunk.
+// upright by the orientation of the EXIF chunk. (Onto white instead, uncovered pixels white, for
+// the second reading that --transparent makes: picture/opacity.h.)
 #pragma once
 
 #include "io/byte_source.h"
 #include "picture/frame_area.h"
+#include "picture/opacity.h"
 #include "picture/orientation.h"
 #include "picture/picture_reader.h"
 #include "webp/webp_layout.h"
@@ -26,7 +28,7 @@ namespace kavrilo {
 // error.".
 class WebpReader : public PictureReader {
 public:
-    explicit WebpReader(ByteSource& input);
+    explicit WebpReader(ByteSource& input, Backdrop backdrop = Backdrop::Black);
 
     const Picture& picture() const override { return picture_; }
     // Decodes the frame.
@@ -40,6 +42,7 @@ private:
     // The first `pixels` pixels of stored row y as red-green-blue.
     std::span<const std::uint8_t> storedRow(std::uint32_t y, std::uint32_t pixels);
 
+    Backdrop backdrop_;
     Picture picture_;
     std::uint32_t storedSizeX_ = 0;
     std::uint32_t storedSizeY_ = 0;
@@ -48,7 +51,7 @@ private:
     bool alpha_ = false;
     std::vector<std::uint8_t> bitstream_;      // until decoded
     std::unique_ptr<std::uint8_t[]> decoded_;  // the frame, 3 or 4 bytes a pixel
-    std::vector<std::uint8_t> frameRow_;       // one row of the frame, onto black
+    std::vector<std::uint8_t> frameRow_;       // one row of the frame, onto the backdrop
     std::vector<std::uint8_t> row_;            // one stored row of the picture
     std::uint32_t usedPixels_ = 0;
 };

@@ -385,8 +385,8 @@ std::vector<std::uint8_t> writeGif(const GifPicture& picture)
             "giflib could not write the screen");
     GifFreeMapObject(global);
     for (const GifFrame& frame : picture.frames) {
-        if (frame.transparentIndex >= 0) {
-            GraphicsControlBlock control{DISPOSAL_UNSPECIFIED, false, 0, frame.transparentIndex};
+        if (frame.transparentIndex >= 0 || frame.disposal != 0) {
+            GraphicsControlBlock control{frame.disposal, false, 0, frame.transparentIndex};
             GifByteType extension[4];
             const std::size_t length = EGifGCBToExtension(&control, extension);
             require(EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension) == GIF_OK,

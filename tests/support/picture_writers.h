@@ -85,6 +85,7 @@ struct GifFrame {
     std::vector<Colour> localTable;  // 2, 4, ... 256 entries, or none
     int transparentIndex = -1;       // a graphic control block when 0 or more
     std::vector<std::uint8_t> indexes;  // top row first; none: all 0
+    int disposal = 0;                // a graphic control block when not 0: 2 background, 3 previous
 };
 
 struct GifPicture {

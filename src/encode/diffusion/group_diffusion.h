@@ -10,7 +10,8 @@
 //     next group of the line, spread evenly over its pixels (the pixel's own neighbours along the
 //     line are in its group, which shares one chroma), and 3, 8 and 3 to the pixels behind, under
 //     and ahead on the next line, shared out by ErrorShares where a neighbour is off the screen.
-// A last group padded beyond outWidth neither receives error nor passes any on.
+// A last group padded beyond outWidth neither receives error nor passes any on, nor does a
+// transparent pixel (TransparentOfLines).
 // The error is carried in 8-bit samples: carried in linear light it measured worse on photos
 // (blurred CIEDE2000 1.07 against 0.95 for /Q8), as did Floyd-Steinberg's weights (1.05) and
 // passing on all of the error (0.96, and 0.3 dB less PSNR).
@@ -33,7 +34,7 @@ namespace kavrilo {
 // and clears the current row at the end.
 template <typename AveragesAt, typename Encode>
 void diffuseGroupLine(LinePlace place, std::uint16_t outWidth, CarriedError& carry, const AveragesAt& averagesAt,
-                      const Encode& encode)
+                      const Encode& encode, const TransparentOfLines& transparent = {})
 {
     constexpr float DIFFUSED_PART = 0.9f;
     constexpr float TO_NEXT_GROUP = 2;
@@ -63,17 +64,17 @@ void diffuseGroupLine(LinePlace place, std::uint16_t outWidth, CarriedError& car
         const int nextGroupPixels = step + 1 < groups ? std::min(static_cast<int>(YJK_GROUP_PIXELS), outWidth - nextX0) : 0;
         for (std::size_t i = 0; i < YJK_GROUP_PIXELS; ++i) {
             const int x = x0 + static_cast<int>(i);
-            if (x >= outWidth) {
-                continue;  // padding, never part of the picture, passes nothing on
+            if (x >= outWidth || (!transparent.line.empty() && transparent.line[static_cast<std::size_t>(x)] != 0)) {
+                continue;  // padding, never part of the picture, passes nothing on; nor does a transparent pixel
             }
             const FloatColour error{DIFFUSED_PART * (targets[i].red - shown[i].red),
                                     DIFFUSED_PART * (targets[i].green - shown[i].green),
                                     DIFFUSED_PART * (targets[i].blue - shown[i].blue)};
             ErrorShares shares(outWidth);
             for (int n = 0; n < nextGroupPixels; ++n) {
-                shares.add(current, nextX0 + n, TO_NEXT_GROUP / static_cast<float>(nextGroupPixels));
+                shares.add(current, nextX0 + n, TO_NEXT_GROUP / static_cast<float>(nextGroupPixels), transparent.line);
             }
-            shares.addNextLine(next, place.last, x, ahead, {3, 8, 3});
+            shares.addNextLine(next, place.last, x, ahead, {3, 8, 3}, transparent.next);
             shares.spread(error);
         }
     }

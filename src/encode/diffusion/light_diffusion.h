@@ -32,13 +32,15 @@ struct LightDiffusion {
     bool diffuse = true;  // false: nothing is passed on
 };
 
+
 // Colours: nearest(const FloatColour& light) -> index, light(index) -> const FloatColour&.
 // averages: the light of each pixel's average. Writes chosen[x] for every pixel; reads the
 // current row of the carry (row 1 - place.parity), adds to both and clears the current row at
 // the end.
 template <typename Colours>
 void diffuseLineInLight(std::span<const FloatColour> averages, LinePlace place, CarriedError& carry,
-                        const LightDiffusion& how, const Colours& colours, std::span<std::uint8_t> chosen)
+                        const LightDiffusion& how, const Colours& colours, std::span<std::uint8_t> chosen,
+                        const TransparentOfLines& transparent = {})
 {
     constexpr float TARGET_MARGIN = 0.5f;
     // How far below 0 the lookup sees a debt: enough for navy's (0.03 of light in green pays
@@ -55,6 +57,10 @@ void diffuseLineInLight(std::span<const FloatColour> averages, LinePlace place, 
     const int ahead = leftToRight ? 1 : -1;
     for (int step = 0; step < width; ++step) {
         const int x = leftToRight ? step : width - 1 - step;
+        if (!transparent.line.empty() && transparent.line[static_cast<std::size_t>(x)] != 0) {
+            chosen[static_cast<std::size_t>(x)] = TRANSPARENT_CHOICE;
+            continue;
+        }
         const FloatColour& average = averages[static_cast<std::size_t>(x)];
         const FloatColour& carried = current[static_cast<std::size_t>(x)];
         const FloatColour target{limitedTarget(average.red, carried.red), limitedTarget(average.green, carried.green),
@@ -69,10 +75,10 @@ void diffuseLineInLight(std::span<const FloatColour> averages, LinePlace place, 
         const FloatColour& shown = colours.light(colour);
         const FloatColour error{how.strength * (target.red - shown.red), how.strength * (target.green - shown.green),
                                 how.strength * (target.blue - shown.blue)};
-        if (step == 0 || step == width - 1 || place.last) {
+        if (step == 0 || step == width - 1 || place.last || !transparent.line.empty()) {
             ErrorShares shares(static_cast<std::uint16_t>(width));
-            shares.add(current, x + ahead, 7);
-            shares.addNextLine(next, place.last, x, ahead, {3, 5, 1});
+            shares.add(current, x + ahead, 7, transparent.line);
+            shares.addNextLine(next, place.last, x, ahead, {3, 5, 1}, transparent.next);
             shares.spread(error);
             continue;
         }

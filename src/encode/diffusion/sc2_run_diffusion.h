@@ -55,9 +55,15 @@ public:
 
     // line: the light of each pixel's average; runs[i] gets the bytes of pixels 8i .. 8i + 7.
     // Returns the sum of the runs' costs.
-    float render(std::span<const FloatColour> line, LinePlace place, CarriedError& carry, std::span<Sc2Run> runs) const;
+    // A run with transparent pixels shows colour 0 there and one colour, the best for them, at
+    // its other pixels; a wholly transparent run is colour 0.
+    float render(std::span<const FloatColour> line, LinePlace place, CarriedError& carry, std::span<Sc2Run> runs,
+                 const TransparentOfLines& transparent = {}) const;
 
 private:
+    // The run of pixels start .. start + count - 1 of a line with some transparent.
+    BestPair bestAroundTransparent(const RunPixels& pixels, std::uint8_t transparentChoices) const;
+
     RunColours colours_;
     RunSearch how_;
 };

@@ -23,7 +23,7 @@ PaletteObjective::PaletteObjective(const PictureRegion& region, const LightDiffu
 }
 
 PaletteObjective::PaletteObjective(const PictureRegion& region, RegionRendering rendering, double noiseWeight)
-    : rendering_(std::move(rendering)), noiseWeight_(noiseWeight), blur_(region.width(), region.height(), SAMPLE_STEP), chosen_(region.pixels()),
+    : region_(region), rendering_(std::move(rendering)), noiseWeight_(noiseWeight), blur_(region.width(), region.height(), SAMPLE_STEP), chosen_(region.pixels()),
       shown_(region.pixels()), blurred_(blur_.samples())
 {
     Planes picture(region.pixels());
@@ -40,7 +40,8 @@ double PaletteObjective::operator()(std::span<const int> codes)
     const PaletteLookup palette(codes);
     const double squared = rendering_(palette, carry_, chosen_);
     for (std::size_t i = 0; i < chosen_.size(); ++i) {
-        shown_.set(i, palette.light(chosen_[i]));
+        // A transparent pixel shows as the picture has it: it makes no difference to any palette.
+        shown_.set(i, chosen_[i] == TRANSPARENT_CHOICE ? region_.lightAt(i) : palette.light(chosen_[i]));
     }
     const std::vector<FloatLab> blurred = blurredLab(shown_);
     double difference = 0;

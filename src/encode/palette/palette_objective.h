@@ -61,6 +61,7 @@ private:
 
     std::vector<FloatLab> blurredLab(const Planes& light);
 
+    const PictureRegion& region_;
     RegionRendering rendering_;
     double noiseWeight_;
     SampledBlur blur_;

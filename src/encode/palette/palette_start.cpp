@@ -15,13 +15,30 @@ namespace {
 constexpr int SAMPLE_STEP = 2;  // in both directions
 constexpr int KMEANS_ROUNDS = 10;
 
+bool hasOpaqueSample(const ScreenAverages& averages)
+{
+    for (std::uint16_t y = 0; y < averages.lines(); y += SAMPLE_STEP) {
+        for (std::uint16_t x = 0; x < averages.width(); x += SAMPLE_STEP) {
+            if (!averages.isTransparent(x, y)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 PaletteCodes startingPalette(const ScreenAverages& averages, std::size_t entries)
 {
     std::vector<WeightedPoint> points;
+    // Transparent pixels are no part of the picture shown; a picture of nothing else takes them.
+    const bool opaqueOnly = averages.hasTransparent() && hasOpaqueSample(averages);
     for (std::uint16_t y = 0; y < averages.lines(); y += SAMPLE_STEP) {
         for (std::uint16_t x = 0; x < averages.width(); x += SAMPLE_STEP) {
+            if (opaqueOnly && averages.isTransparent(x, y)) {
+                continue;
+            }
             const FloatColour light = lightOf(averages.at(x, y));
             const FloatLab lab = tabledLab()(light.red, light.green, light.blue);
             points.push_back({{lab.lightness, lab.a, lab.b}, 1});

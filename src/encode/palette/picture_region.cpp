@@ -24,10 +24,12 @@ double PictureRegion::diffuse(const PaletteLookup& palette, const LightDiffusion
     for (std::size_t r = 0; r < lines_.size(); ++r) {
         const LinePlace place{static_cast<std::uint8_t>(r & 1), r + 1 == lines_.size()};
         const std::span<std::uint8_t> lineEntries = chosen.subspan(r * averages_.width(), averages_.width());
-        diffuseLineInLight(lightOfLine(r), place, carry, how, palette, lineEntries);
+        diffuseLineInLight(lightOfLine(r), place, carry, how, palette, lineEntries, transparentOf(r));
         const std::span<const Colour> averagesOfLine = line(r);
         for (std::size_t x = 0; x < averagesOfLine.size(); ++x) {
-            squared += squaredError(palette.shown(lineEntries[x]), averagesOfLine[x]);
+            if (lineEntries[x] != TRANSPARENT_CHOICE) {
+                squared += squaredError(palette.shown(lineEntries[x]), averagesOfLine[x]);
+            }
         }
     }
     return static_cast<double>(squared);

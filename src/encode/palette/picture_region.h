@@ -30,6 +30,13 @@ public:
     {
         return std::span(light_).subspan(r * averages_.width(), averages_.width());
     }
+    const FloatColour& lightAt(std::size_t i) const { return light_[i]; }
+    // The transparent pixels of line r and of the region's line after it.
+    TransparentOfLines transparentOf(std::size_t r) const
+    {
+        return {averages_.transparentLine(lines_[r]),
+                r + 1 < lines_.size() ? averages_.transparentLine(lines_[r + 1]) : std::span<const std::uint8_t>{}};
+    }
 
     // Every pixel's palette entry into chosen, width() a line; returns the sum of the squared
     // differences of the shown 8-bit samples from the averages.

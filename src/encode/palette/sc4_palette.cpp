@@ -40,12 +40,15 @@ double renderedRuns(const PictureRegion& region, const RunSearch& how, const Pal
     std::int64_t squared = 0;
     for (std::size_t r = 0; r < static_cast<std::size_t>(region.height()); ++r) {
         const LinePlace place{static_cast<std::uint8_t>(r & 1), r + 1 == static_cast<std::size_t>(region.height())};
-        renderer.render(region.lightOfLine(r), place, carry, runs);
+        renderer.render(region.lightOfLine(r), place, carry, runs, region.transparentOf(r));
         const std::span<const Colour> averages = region.line(r);
         for (std::size_t x = 0; x < width; ++x) {
+            // Colour 0, a transparent pixel's, is no entry: TRANSPARENT_CHOICE.
             const auto entry = static_cast<std::uint8_t>(sc2PixelColour(runs[x / SC2_RUN_PIXELS], x % SC2_RUN_PIXELS) - 1);
             chosen[r * width + x] = entry;
-            squared += squaredError(palette.shown(entry), averages[x]);
+            if (entry != TRANSPARENT_CHOICE) {
+                squared += squaredError(palette.shown(entry), averages[x]);
+            }
         }
     }
     return static_cast<double>(squared);

@@ -95,9 +95,10 @@ ScreenPalette weightedPalette(const ScreenAverages& averages, const std::vector<
     std::vector<WeightedPoint> points;
     for (std::size_t i = 0; i < pixelError.size(); i += KMEANS_STRIDE) {
         const int weight = pixelError[i] - WEIGHT_FLOOR;
-        if (pixelError[i] >= 0 && weight > 0) {
-            const Colour colour = averages.at(static_cast<std::uint16_t>(i % averages.width()),
-                                              static_cast<std::uint16_t>(i / averages.width()));
+        const auto x = static_cast<std::uint16_t>(i % averages.width());
+        const auto y = static_cast<std::uint16_t>(i / averages.width());
+        if (pixelError[i] >= 0 && weight > 0 && !averages.isTransparent(x, y)) {
+            const Colour colour = averages.at(x, y);
             points.push_back({{static_cast<float>(colour.red), static_cast<float>(colour.green), static_cast<float>(colour.blue)},
                               static_cast<float>(weight)});
         }
@@ -108,6 +109,16 @@ ScreenPalette weightedPalette(const ScreenAverages& averages, const std::vector<
         palette[c + 1] = {nearestLevel(centres[c][0]), nearestLevel(centres[c][1]), nearestLevel(centres[c][2])};
     }
     return palette;
+}
+
+// The transparent pixels of the group at x0 of line y, bit i for pixel i.
+int transparentOfGroup(const ScreenAverages& averages, std::uint16_t x0, std::uint16_t y)
+{
+    int set = 0;
+    for (std::uint16_t i = 0; i < YJK_GROUP_PIXELS && x0 + i < averages.width(); ++i) {
+        set |= averages.isTransparent(static_cast<std::uint16_t>(x0 + i), y) ? 1 << i : 0;
+    }
+    return set;
 }
 
 // Packs the group into its place in the bitmap and returns its bytes.
@@ -150,13 +161,18 @@ ScreenPalette encodeSc10Screen(const ScreenAverages& averages, Dither dither, Wo
         CarriedError carry;
         for (std::uint16_t y = 0; y < averages.lines(); ++y) {
             const LinePlace place{static_cast<std::uint8_t>(y & 1), y + 1 == averages.lines()};
+            const TransparentOfLines transparent{
+                averages.transparentLine(y),
+                place.last ? std::span<const std::uint8_t>{} : averages.transparentLine(static_cast<std::uint16_t>(y + 1))};
             diffuseGroupLine(
                 place, averages.width(), carry, [&](std::uint16_t x0) { return groupAt(averages.line(y), x0); },
                 [&](std::uint16_t x0, const GroupColours& targets) {
                     const Sc10Choice choice = bestSc10Group(targets, pictureColours, bestAlone(targets, SearchReach::Local),
-                                                            SearchReach::Local, sets, costOf(SearchReach::Local));
+                                                            SearchReach::Local, sets, costOf(SearchReach::Local),
+                                                            transparentOfGroup(averages, x0, y));
                     return sc10GroupColours(storeGroup(choice.group, bitmap, x0, y), shownPalette);
-                });
+                },
+                transparent);
         }
     } else {
         overLines(pool, averages.lines(), 1, [&](std::uint16_t y) {
@@ -164,7 +180,8 @@ ScreenPalette encodeSc10Screen(const ScreenAverages& averages, Dither dither, Wo
                 const auto x0 = static_cast<std::uint16_t>(g * YJK_GROUP_PIXELS);
                 const Sc10Choice choice = bestSc10Group(groupAt(averages.line(y), x0), pictureColours,
                                                         alone.groups[std::size_t{y} * across + g], SearchReach::Exact,
-                                                        PaletteSets::All, costOf(SearchReach::Exact));
+                                                        PaletteSets::All, costOf(SearchReach::Exact),
+                                                        transparentOfGroup(averages, x0, y));
                 storeGroup(choice.group, bitmap, x0, y);
             }
         });

@@ -73,18 +73,23 @@ ScreenPalette paletteOf(const PaletteCodes& codes)
     return palette;
 }
 
-// The picture's pixels, each an entry of codes, and the palette of the given number of entries: with Dither::Search searched
-// together with the rendering unless it is given, in which case only the rendering is.
+// The picture's pixels, each an entry of codes (TRANSPARENT_CHOICE for a transparent one), and the
+// palette of the given number of entries: with Dither::Search searched together with the rendering
+// unless it is given, in which case only the rendering is.
 PaletteCodes renderedPicture(const ScreenAverages& averages, Dither dither, float runPreference, std::size_t entries,
                              WorkerPool& pool, const std::optional<ScreenPalette>& imposed, std::vector<std::uint8_t>& chosen)
 {
-    if (dither == Dither::Search) {
+    // The search for the eye sees every pixel through its neighbours, transparent ones too: a
+    // picture with transparent pixels is diffused instead.
+    if (dither == Dither::Search && !averages.hasTransparent()) {
         const LightDiffusion how{DIFFUSED_PART, true};
         return imposed ? seenPalette(averages, codesOf(*imposed), how, seen(), runPreference, pool, chosen, 1)
                        : seenPalette(averages, diffusionsPalette(averages, Dither::Diffuse, entries, pool), how, seen(),
                                      runPreference, pool, chosen);
     }
-    return diffusedPicture(averages, imposed ? codesOf(*imposed) : diffusionsPalette(averages, dither, entries, pool), dither, chosen);
+    const Dither usedDither = dither == Dither::Search ? Dither::Diffuse : dither;
+    return diffusedPicture(averages, imposed ? codesOf(*imposed) : diffusionsPalette(averages, usedDither, entries, pool),
+                           usedDither, chosen);
 }
 
 }  // namespace
@@ -96,11 +101,15 @@ ScreenPalette encodeSc5Screen(const ScreenAverages& averages, Dither dither, flo
     std::vector<std::uint8_t> chosen;
     const PaletteCodes codes = renderedPicture(averages, dither, runPreference, PICTURE_COLOURS, pool, imposed, chosen);
     const std::size_t width = averages.width();
+    // Entry e of the palette is colour e + 1; a transparent pixel is colour 0.
+    const auto colourOf = [](std::uint8_t entry) {
+        return entry == TRANSPARENT_CHOICE ? std::uint8_t{0} : static_cast<std::uint8_t>(entry + 1);
+    };
     for (std::size_t y = 0; y < averages.lines(); ++y) {
         const std::uint8_t* line = chosen.data() + y * width;
         for (std::size_t x = 0; x < width; x += SC5_PIXELS_PER_BYTE) {
-            const auto right = static_cast<std::uint8_t>(x + 1 < width ? line[x + 1] + 1 : 0);
-            bitmap[y * lineBytes + x / SC5_PIXELS_PER_BYTE] = packSc5Pair(static_cast<std::uint8_t>(line[x] + 1), right);
+            const std::uint8_t right = x + 1 < width ? colourOf(line[x + 1]) : std::uint8_t{0};
+            bitmap[y * lineBytes + x / SC5_PIXELS_PER_BYTE] = packSc5Pair(colourOf(line[x]), right);
         }
     }
     return imposed ? *imposed : paletteOf(codes);
@@ -116,7 +125,11 @@ ScreenPalette encodeSc6Screen(const ScreenAverages& averages, Dither dither, flo
                               std::span<std::uint8_t> bitmap)
 {
     std::vector<std::uint8_t> chosen;
-    const PaletteCodes codes = renderedPicture(averages, dither, runPreference, SC6_COLOURS, pool, std::nullopt, chosen);
+    // Transparent pixels take colour 0, the backdrop, black in the palette: the picture is drawn
+    // in the other three.
+    const std::uint8_t firstColour = averages.hasTransparent() ? 1 : 0;
+    const auto entries = static_cast<std::uint8_t>(SC6_COLOURS - firstColour);
+    const PaletteCodes codes = renderedPicture(averages, dither, runPreference, entries, pool, std::nullopt, chosen);
     // Colour 0 fills the screen beside a narrower picture and shows in the border, so it is the
     // darkest entry (by luma in levels: 3 red, 6 green, 1 blue).
     std::array<std::uint8_t, SC6_COLOURS> byDarkness{0, 1, 2, 3};
@@ -124,12 +137,14 @@ ScreenPalette encodeSc6Screen(const ScreenAverages& averages, Dither dither, flo
         const PaletteLevels levels = levelsOfCode(codes[entry]);
         return 3 * levels.red + 6 * levels.green + levels.blue;
     };
-    std::stable_sort(byDarkness.begin(), byDarkness.end(), [&](std::uint8_t a, std::uint8_t b) { return luma(a) < luma(b); });
+    std::stable_sort(byDarkness.begin(), byDarkness.begin() + entries,
+                     [&](std::uint8_t a, std::uint8_t b) { return luma(a) < luma(b); });
     std::array<std::uint8_t, SC6_COLOURS> colourOfEntry{};
-    ScreenPalette palette{};
-    for (std::uint8_t colour = 0; colour < SC6_COLOURS; ++colour) {
-        colourOfEntry[byDarkness[colour]] = colour;
-        palette[colour] = levelsOfCode(codes[byDarkness[colour]]);
+    ScreenPalette palette{};  // colour 0 black where the transparent pixels take it
+    for (std::uint8_t rank = 0; rank < entries; ++rank) {
+        const auto colour = static_cast<std::uint8_t>(rank + firstColour);
+        colourOfEntry[byDarkness[rank]] = colour;
+        palette[colour] = levelsOfCode(codes[byDarkness[rank]]);
     }
     const std::size_t width = averages.width();
     for (std::size_t y = 0; y < averages.lines(); ++y) {
@@ -137,7 +152,7 @@ ScreenPalette encodeSc6Screen(const ScreenAverages& averages, Dither dither, flo
         for (std::size_t x = 0; x < width; x += SC6_PIXELS_PER_BYTE) {
             std::array<std::uint8_t, SC6_PIXELS_PER_BYTE> quad{};
             for (std::size_t i = 0; i < SC6_PIXELS_PER_BYTE && x + i < width; ++i) {
-                quad[i] = colourOfEntry[line[x + i]];
+                quad[i] = line[x + i] == TRANSPARENT_CHOICE ? std::uint8_t{0} : colourOfEntry[line[x + i]];
             }
             bitmap[y * SC6_LINE_BYTES + x / SC6_PIXELS_PER_BYTE] = packSc6Quad(quad);
         }

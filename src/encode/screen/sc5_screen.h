@@ -21,7 +21,11 @@
 // SCREEN 7 is SCREEN 5 with 512 pixels a line, its pixels half as wide. SCREEN 6 has 4 colours
 // from the 512 and is chosen and rendered the same way; it uses colour 0 too, since three
 // colours would leave too little, so its backdrop (COLOR ,,0 in the load lines) and the screen
-// beside a narrower picture show the picture's darkest colour, which colour 0 is made.
+// beside a narrower picture show the picture's darkest colour, which colour 0 is made; a picture
+// with transparent pixels (--transparent) leaves colour 0, black, to them and takes the other three.
+//
+// Transparent pixels are colour 0 in every one of these screens; a picture that has them is
+// diffused with Dither::Search too, since the search for the eye would see them.
 #pragma once
 
 #include "core/palette_table.h"

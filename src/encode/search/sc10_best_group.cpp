@@ -18,11 +18,14 @@ bool inSet(int set, std::size_t pixel)
 }  // namespace
 
 Sc10Choice bestSc10Group(const GroupColours& targets, const PictureColours& palette, const FoundGroup& alone,
-                         SearchReach reach, PaletteSets sets, GroupCost cost)
+                         SearchReach reach, PaletteSets sets, GroupCost cost, int transparent)
 {
     std::array<std::int8_t, YJK_GROUP_PIXELS> nearest{};
     std::array<std::int64_t, YJK_GROUP_PIXELS> nearestError{};
     for (std::size_t i = 0; i < YJK_GROUP_PIXELS; ++i) {
+        if (inSet(transparent, i)) {
+            continue;  // colour 0 at no error
+        }
         nearestError[i] = std::numeric_limits<std::int64_t>::max();
         for (std::size_t c = 0; c < palette.size(); ++c) {
             const std::int64_t error = pixelCost(cost, palette[c], targets[i]);
@@ -32,8 +35,9 @@ Sc10Choice bestSc10Group(const GroupColours& targets, const PictureColours& pale
             }
         }
     }
-    Sc10Choice best{Sc10Group{alone.group, {YJK_PIXEL, YJK_PIXEL, YJK_PIXEL, YJK_PIXEL}}, alone.error};
-    int allowed = 0;  // the pixels a set may take
+    Sc10Choice best{Sc10Group{alone.group, {YJK_PIXEL, YJK_PIXEL, YJK_PIXEL, YJK_PIXEL}},
+                    transparent == 0 ? alone.error : std::numeric_limits<std::int64_t>::max()};
+    int allowed = transparent;  // the pixels a set may take
     for (std::size_t i = 0; i < YJK_GROUP_PIXELS; ++i) {
         const Colour inYjk = yjkColour(alone.group.y[i], alone.group.j, alone.group.k);
         if (sets == PaletteSets::All || nearestError[i] < pixelCost(cost, inYjk, targets[i])) {
@@ -43,7 +47,7 @@ Sc10Choice bestSc10Group(const GroupColours& targets, const PictureColours& pale
     std::array<std::pair<std::int64_t, int>, SETS - 1> order{};  // the palette part, the set
     std::size_t count = 0;
     for (int set = 1; set < SETS; ++set) {
-        if ((set & ~allowed) != 0) {
+        if ((set & ~allowed) != 0 || (set & transparent) != transparent) {
             continue;
         }
         std::int64_t part = 0;

@@ -39,8 +39,9 @@ struct Sc10Choice {
 };
 
 // alone: searchGroup of the four targets with YAE_Y_STEP and no bound, searched as `reach` under
-// `cost`.
+// `cost`. transparent: the set of the pixels (bit i for pixel i) that show colour 0, the backdrop,
+// at no error; only the sets that hold them are tried, so `alone` is not one unless it is empty.
 Sc10Choice bestSc10Group(const GroupColours& targets, const PictureColours& palette, const FoundGroup& alone,
-                         SearchReach reach, PaletteSets sets, GroupCost cost);
+                         SearchReach reach, PaletteSets sets, GroupCost cost, int transparent = 0);
 
 }  // namespace kavrilo

@@ -318,7 +318,13 @@ public:
                 return nearGreyPairError(pair, yStep, bestY);
             }
         }
-        return static_cast<std::int64_t>(leastError(pair, yStep, bestY));  // a whole number
+        // A pair's window of levels is one level: no clamping, which most of a noisy picture's
+        // prices save.
+        const int t = blueNumeratorOffset(j, k);
+        const auto errorOfPair = [&](int y) {
+            return weighed(0, red_[y + j]) + weighed(1, green_[y + k]) + weighed(2, blue_[5 * y + t]);
+        };
+        return static_cast<std::int64_t>(leastOver(yWindow(pair, yStep), yStep, bestY, errorOfPair));  // a whole number
     }
 
     std::int64_t nearGreyPairError(const ChromaBlock& pair, int yStep, int& bestY) const
@@ -415,14 +421,20 @@ public:
     // multiple of yStep, and that Y.
     Error leastError(const ChromaBlock& block, int yStep, int& bestY) const
     {
-        const YWindow window = yWindow(block, yStep);
+        return leastOver(yWindow(block, yStep), yStep, bestY, [&](int y) { return errorAt(block, y); });
+    }
+
+    // The least of errorOf over a window, and its first Y.
+    template <typename ErrorOf>
+    static Error leastOver(const YWindow& window, int yStep, int& bestY, const ErrorOf& errorOf)
+    {
         bestY = window.low;
-        Error best = errorAt(block, window.low);
+        Error best = errorOf(window.low);
         if (window.flatAtLeast) {
             return best;
         }
         for (int y = window.low + yStep; y <= window.high; y += yStep) {
-            const Error error = errorAt(block, y);
+            const Error error = errorOf(y);
             if (error < best) {
                 best = error;
                 bestY = y;

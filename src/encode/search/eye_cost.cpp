@@ -1,7 +1,5 @@
 #include "encode/search/eye_cost.h"
 
-#include "perception/colour_space.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -45,11 +43,6 @@ EyeCost::EyeCost(Colour target) : target_(target)
         return table;
     }();
     m_ = byDistance[static_cast<std::size_t>(std::min(nineSquared, TINTED))];
-}
-
-std::int64_t pixelCost(GroupCost cost, Colour shown, Colour target)
-{
-    return cost == GroupCost::Eye ? EyeCost(target)(shown) : squaredError(shown, target);
 }
 
 }  // namespace kavrilo

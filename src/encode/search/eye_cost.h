@@ -18,6 +18,7 @@
 #pragma once
 
 #include "core/colour.h"
+#include "perception/colour_space.h"
 
 #include <array>
 #include <cstdint>
@@ -63,7 +64,11 @@ private:
     std::array<std::array<std::int64_t, 3>, 3> m_{};
 };
 
-// The error of a pixel under a cost: squaredError for Samples.
-std::int64_t pixelCost(GroupCost cost, Colour shown, Colour target);
+// The error of a pixel under a cost: squaredError for Samples. Inline, since SCREEN 10 and 11
+// price every palette colour for every pixel with it.
+inline std::int64_t pixelCost(GroupCost cost, Colour shown, Colour target)
+{
+    return cost == GroupCost::Eye ? EyeCost(target)(shown) : squaredError(shown, target);
+}
 
 }  // namespace kavrilo

@@ -59,6 +59,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
 namespace kavrilo {
@@ -178,6 +179,9 @@ struct BoundWeights {
     double blue = 1.0 / 114;
 };
 
+// The squared samples' own: every channel weighs 1.
+constexpr BoundWeights SAMPLES_WEIGHTS{};
+
 // The least eigenvalue of a symmetric 3 x 3 matrix (the trigonometric form).
 double leastEigenvalue(const std::array<std::array<double, 3>, 3>& a)
 {
@@ -265,17 +269,24 @@ const BoundWeights& diagonalEyeWeights()
     return weights;
 }
 
-// One target pixel's view of the tables.
+// One target pixel's view of the tables, under one cost. The squared samples are summed in whole
+// numbers, with no weights and no eye's state to carry: /Q8 and the diffused SCREEN 10 and 11
+// search only under them, and most of their time is these sums.
+template <GroupCost COST>
 class PixelCosts {
+    static constexpr bool BY_EYE = COST == GroupCost::Eye;
+
 public:
+    using Error = std::conditional_t<BY_EYE, double, int>;
+
     PixelCosts() = default;
 
-    PixelCosts(Colour target, GroupCost cost) : eye_(target), byEye_(cost == GroupCost::Eye && !eye_.isDiagonal())
+    explicit PixelCosts(Colour target)
     {
-        if (byEye_) {
-            weights_ = eyeBoundWeights(eye_);
-        } else if (cost == GroupCost::Eye) {
-            weights_ = diagonalEyeWeights();
+        if constexpr (BY_EYE) {
+            eye_.cost = EyeCost(target);
+            eye_.nearGrey = !eye_.cost.isDiagonal();
+            eye_.weights = eye_.nearGrey ? eyeBoundWeights(eye_.cost) : diagonalEyeWeights();
         }
         const ErrorTables& tables = errorTables();
         red_ = tables.byLevel[target.red].data() + ErrorTables::LEVEL_OFFSET;
@@ -285,15 +296,14 @@ public:
         greenLeast_ = tables.leastLevels[target.green];
         blueLeast_ = tables.leastNumerators[target.blue];
         // Blue's level 31 is the numerator 4 x 31.
-        limitedError_ = {weights_.channel[0] * red_[0], weights_.channel[0] * red_[YJK_TOP_LEVEL],
-                         weights_.channel[1] * green_[0], weights_.channel[1] * green_[YJK_TOP_LEVEL],
-                         weights_.channel[2] * blue_[0], weights_.channel[2] * blue_[4 * YJK_TOP_LEVEL]};
+        limitedError_ = {weighed(0, red_[0]),   weighed(0, red_[YJK_TOP_LEVEL]), weighed(1, green_[0]),
+                         weighed(1, green_[YJK_TOP_LEVEL]), weighed(2, blue_[0]),  weighed(2, blue_[4 * YJK_TOP_LEVEL])};
         leastLimitedError_ = *std::min_element(limitedError_.begin(), limitedError_.end());
         redMinusGreen_ = target.red - target.green;
         blueAgainstRest_ = 8.0 * target.blue - 5.0 * target.red - 5.0 * target.green;
     }
 
-    double leastLimitedError() const { return leastLimitedError_; }
+    Error leastLimitedError() const { return leastLimitedError_; }
     double redMinusGreen() const { return redMinusGreen_; }
     double blueAgainstRest() const { return blueAgainstRest_; }
 
@@ -303,9 +313,24 @@ public:
     std::int64_t pairError(int j, int k, int yStep, int& bestY) const
     {
         const ChromaBlock pair{j, j, k, k};
-        if (!byEye_) {
-            return static_cast<std::int64_t>(leastError(pair, yStep, bestY));  // a whole number
+        if constexpr (BY_EYE) {
+            if (eye_.nearGrey) {
+                return nearGreyPairError(pair, yStep, bestY);
+            }
         }
+        // A pair's window of levels is one level: no clamping, which most of a noisy picture's
+        // prices save.
+        const int t = blueNumeratorOffset(j, k);
+        const auto errorOfPair = [&](int y) {
+            return weighed(0, red_[y + j]) + weighed(1, green_[y + k]) + weighed(2, blue_[5 * y + t]);
+        };
+        return static_cast<std::int64_t>(leastOver(yWindow(pair, yStep), yStep, bestY, errorOfPair));  // a whole number
+    }
+
+    std::int64_t nearGreyPairError(const ChromaBlock& pair, int yStep, int& bestY) const
+    {
+        const int j = pair.j0;
+        const int k = pair.k0;
         const YWindow window = yWindow(pair, yStep);
         std::int64_t best = std::numeric_limits<std::int64_t>::max();
         const ErrorTables& tables = errorTables();
@@ -313,7 +338,7 @@ public:
         const std::uint8_t* green = tables.shownByLevel.data() + ErrorTables::LEVEL_OFFSET + k;
         const std::uint8_t* blue = tables.shownByBlueNumerator.data() + ErrorTables::NUMERATOR_OFFSET + blueNumeratorOffset(j, k);
         const auto tryY = [&](int y) {
-            const std::int64_t error = eye_(Colour{red[y], green[y], blue[5 * y]});
+            const std::int64_t error = eye_.cost(Colour{red[y], green[y], blue[5 * y]});
             if (error < best) {
                 best = error;
                 bestY = y;
@@ -333,13 +358,13 @@ public:
     }
 
     // The weighted sum of the channels' least errors over a block at one Y.
-    double errorAt(const ChromaBlock& block, int y) const
+    Error errorAt(const ChromaBlock& block, int y) const
     {
         const int t0 = blueNumeratorOffset(block.j1, block.k1);
         const int t1 = blueNumeratorOffset(block.j0, block.k0);
-        return weights_.channel[0] * red_[std::clamp(redLeast_.from, y + block.j0, y + block.j1)] +
-               weights_.channel[1] * green_[std::clamp(greenLeast_.from, y + block.k0, y + block.k1)] +
-               weights_.channel[2] * blue_[std::clamp(blueLeast_.from, 5 * y + t0, 5 * y + t1)];
+        return weighed(0, red_[std::clamp(redLeast_.from, y + block.j0, y + block.j1)]) +
+               weighed(1, green_[std::clamp(greenLeast_.from, y + block.k0, y + block.k1)]) +
+               weighed(2, blue_[std::clamp(blueLeast_.from, 5 * y + t0, 5 * y + t1)]);
     }
 
     // Step 1's Ys for a block: the multiples of yStep from low to high, outside which errorAt only
@@ -394,16 +419,22 @@ public:
 
     // Step 1 (weighted by W, step 5): the least error over the block and every Y that is a
     // multiple of yStep, and that Y.
-    double leastError(const ChromaBlock& block, int yStep, int& bestY) const
+    Error leastError(const ChromaBlock& block, int yStep, int& bestY) const
     {
-        const YWindow window = yWindow(block, yStep);
+        return leastOver(yWindow(block, yStep), yStep, bestY, [&](int y) { return errorAt(block, y); });
+    }
+
+    // The least of errorOf over a window, and its first Y.
+    template <typename ErrorOf>
+    static Error leastOver(const YWindow& window, int yStep, int& bestY, const ErrorOf& errorOf)
+    {
         bestY = window.low;
-        double best = errorAt(block, window.low);
+        Error best = errorOf(window.low);
         if (window.flatAtLeast) {
             return best;
         }
         for (int y = window.low + yStep; y <= window.high; y += yStep) {
-            const double error = errorAt(block, y);
+            const Error error = errorOf(y);
             if (error < best) {
                 best = error;
                 bestY = y;
@@ -416,50 +447,76 @@ public:
     double boundAlongRedGreen(int d) const
     {
         const double outside = std::max(0.0, std::fabs(LEVEL_STEP * d - redMinusGreen_) - 1);
-        return outside * outside * weights_.redGreen;
+        return outside * outside * weights().redGreen;
     }
 
     double boundAlongBlue(int w) const
     {
         const double x = LEVEL_STEP * (4 - w) - blueAgainstRest_;
         const double outside = x < BLUE_ROUNDING_LOW ? BLUE_ROUNDING_LOW - x : x > BLUE_ROUNDING_HIGH ? x - BLUE_ROUNDING_HIGH : 0;
-        return outside * outside * weights_.blue;
+        return outside * outside * weights().blue;
     }
 
     // Step 2 in full.
     double bound(int j, int k) const
     {
-        double limited = std::numeric_limits<double>::infinity();
+        double limited = std::numeric_limits<double>::infinity();  // whole numbers stay exact
         const bool possible[LIMITED_CASES] = {j < 0, j > 0, k < 0, k > 0, 2 * j + k > 2, 2 * j + k <= 29};
         for (int c = 0; c < LIMITED_CASES; ++c) {
             if (possible[c]) {
-                limited = std::min(limited, limitedError_[c]);
+                limited = std::min(limited, static_cast<double>(limitedError_[c]));
             }
         }
         return std::min(boundAlongRedGreen(j - k) + boundAlongBlue(9 * j + 7 * k), limited);
     }
 
 private:
+    struct EyeState {
+        EyeCost cost{Colour{}};
+        bool nearGrey = false;  // M not diagonal: its pairs priced Y by Y
+        BoundWeights weights;
+    };
+    struct NoState {};
+
+    const BoundWeights& weights() const
+    {
+        if constexpr (BY_EYE) {
+            return eye_.weights;
+        } else {
+            return SAMPLES_WEIGHTS;
+        }
+    }
+
+    Error weighed(std::size_t channel, std::uint16_t error) const
+    {
+        if constexpr (BY_EYE) {
+            return eye_.weights.channel[channel] * error;
+        } else {
+            return error;
+        }
+    }
+
     const std::uint16_t* red_ = nullptr;    // by level
     const std::uint16_t* green_ = nullptr;  // by level
     const std::uint16_t* blue_ = nullptr;   // by numerator
     IndexRange redLeast_, greenLeast_, blueLeast_;
-    EyeCost eye_{Colour{}};
-    bool byEye_ = false;
-    BoundWeights weights_;
-    std::array<double, LIMITED_CASES> limitedError_{};
-    double leastLimitedError_ = 0;
+    [[no_unique_address]] std::conditional_t<BY_EYE, EyeState, NoState> eye_;
+    std::array<Error, LIMITED_CASES> limitedError_{};
+    Error leastLimitedError_ = 0;
     double redMinusGreen_ = 0;    // r - g
     double blueAgainstRest_ = 0;  // 8b - 5r - 5g
 };
 
+template <GroupCost COST>
 class GroupSearch {
+    using PixelCosts = kavrilo::PixelCosts<COST>;
+
 public:
-    GroupSearch(std::span<const Colour> targets, int yStep, std::int64_t bound, GroupCost cost)
+    GroupSearch(std::span<const Colour> targets, int yStep, std::int64_t bound)
         : pixels_(targets.size()), yStep_(yStep), best_(bound)
     {
         for (std::size_t i = 0; i < pixels_.size(); ++i) {
-            pixels_[i] = PixelCosts(targets[i], cost);
+            pixels_[i] = PixelCosts(targets[i]);
         }
         descendFrom(centreChroma());
     }
@@ -471,8 +528,8 @@ public:
             return;
         }
         for (const PixelCosts& pixel : pixels_) {
-            if (pixel.leastLimitedError() < static_cast<double>(best_)) {
-                searchByBlocks(YJK_CHROMA_LOW, YJK_CHROMA_LOW, CHROMA_VALUES);
+            if (pixel.leastLimitedError() < best_) {
+                searchByBlocks(YJK_CHROMA_LOW, YJK_CHROMA_LOW, CHROMA_VALUES, PixelBounds{});
                 return;
             }
         }
@@ -511,18 +568,37 @@ private:
     // A computed bound may exceed the true one by rounding; only a clear excess rules out.
     bool ruledOut(double bound) const { return bound - 1e-7 * (1 + bound) >= static_cast<double>(best_); }
 
-    // The error of (J, K), stopping once it reaches the best so far; kept if better.
-    void price(int j, int k)
+    // Lower bounds of each pixel's error: over a block, each pixel's least error there (step 1).
+    using PixelBounds = std::array<double, YJK_GROUP_PIXELS>;
+
+    // After[i]: the sum of the bounds of the pixels after pixel i.
+    static std::array<double, YJK_GROUP_PIXELS + 1> boundsAfter(const PixelBounds& bounds)
+    {
+        std::array<double, YJK_GROUP_PIXELS + 1> after{};
+        for (std::size_t i = YJK_GROUP_PIXELS; i-- > 1;) {
+            after[i - 1] = after[i] + bounds[i];
+        }
+        return after;
+    }
+
+    // The error of (J, K), stopping once it reaches the best so far, or once it would with the
+    // pixels still to price at their bounds (lower, those of a block holding the pair); kept if
+    // better.
+    void price(int j, int k, const PixelBounds* lower = nullptr)
     {
         tried_.set(index(j, k));
         Sc12Group group;
         group.j = j;
         group.k = k;
+        std::array<double, YJK_GROUP_PIXELS + 1> after{};
+        if (lower != nullptr) {
+            after = boundsAfter(*lower);
+        }
         std::int64_t sum = 0;
         for (std::size_t i = 0; i < pixels_.size(); ++i) {
             int y = 0;
             sum += pixels_[i].pairError(j, k, yStep_, y);
-            if (sum >= best_) {
+            if (sum >= best_ || (lower != nullptr && ruledOut(static_cast<double>(sum) + after[i]))) {
                 return;
             }
             group.y[i] = static_cast<std::uint8_t>(y);
@@ -656,33 +732,40 @@ private:
 
     // The second way of step 3: branch and bound over the quarters of the chroma square, down to
     // single pairs, the quarter of least bound first; a block is left out once its bound
-    // reaches the best error.
-    void searchByBlocks(int j0, int k0, int size)
+    // reaches the best error. A pixel's least error in a quarter is at least its least in the
+    // block (lower), so a quarter is also left out once the pixels summed so far and the others
+    // at their bounds in the block reach it: on noise most quarters go after one or two pixels.
+    void searchByBlocks(int j0, int k0, int size, const PixelBounds& lower)
     {
         const int half = size / 2;
         struct Quarter {
             double bound;
             int j0;
             int k0;
+            PixelBounds pixels;
         };
         std::array<Quarter, 4> quarters{};
         int count = 0;
+        const std::array<double, YJK_GROUP_PIXELS + 1> after = boundsAfter(lower);
         for (const int j : {j0, j0 + half}) {
             for (const int k : {k0, k0 + half}) {
                 if (half == 1) {
                     if (!tried_.test(index(j, k))) {
-                        price(j, k);
+                        price(j, k, &lower);
                     }
                     continue;
                 }
                 const ChromaBlock block{j, j + half - 1, k, k + half - 1};
-                double bound = 0;
-                for (std::size_t i = 0; i < pixels_.size() && !ruledOut(bound); ++i) {
+                Quarter quarter{0, j, k, {}};
+                bool possible = true;
+                for (std::size_t i = 0; i < pixels_.size() && possible; ++i) {
                     int y = 0;
-                    bound += pixels_[i].leastError(block, yStep_, y);
+                    quarter.pixels[i] = pixels_[i].leastError(block, yStep_, y);
+                    quarter.bound += quarter.pixels[i];
+                    possible = !ruledOut(quarter.bound + after[i]);
                 }
-                if (!ruledOut(bound)) {
-                    quarters[count++] = {bound, j, k};
+                if (possible) {
+                    quarters[count++] = quarter;
                 }
             }
         }
@@ -694,7 +777,7 @@ private:
         }
         for (int q = 0; q < count; ++q) {
             if (!ruledOut(quarters[q].bound)) {
-                searchByBlocks(quarters[q].j0, quarters[q].k0, half);
+                searchByBlocks(quarters[q].j0, quarters[q].k0, half, quarters[q].pixels);
             }
         }
     }
@@ -709,16 +792,23 @@ private:
     int centreW_ = 0;
 };
 
+template <GroupCost COST>
+std::optional<FoundGroup> searchUnder(std::span<const Colour> targets, int yStep, std::int64_t bound, SearchReach reach)
+{
+    GroupSearch<COST> search(targets, yStep, bound);
+    if (reach == SearchReach::Exact) {
+        search.searchTheRest();
+    }
+    return search.found();
+}
+
 }  // namespace
 
 std::optional<FoundGroup> searchGroup(std::span<const Colour> targets, int yStep, std::int64_t bound, SearchReach reach,
                                       GroupCost cost)
 {
-    GroupSearch search(targets, yStep, bound, cost);
-    if (reach == SearchReach::Exact) {
-        search.searchTheRest();
-    }
-    return search.found();
+    return cost == GroupCost::Eye ? searchUnder<GroupCost::Eye>(targets, yStep, bound, reach)
+                                  : searchUnder<GroupCost::Samples>(targets, yStep, bound, reach);
 }
 
 Sc12Group bestGroup(const GroupColours& targets, GroupCost cost)

@@ -49,6 +49,12 @@ ScreenPalette encodePicture(Screen screen, Dither dither, Machine machine, float
     fail(Message::Unreachable);
 }
 
+void putPaletteTable(const ScreenPalette& palette, std::vector<std::uint8_t>& body, std::size_t at)
+{
+    const PaletteTableBytes table = packPaletteTable(palette);
+    std::copy(table.begin(), table.end(), body.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> encodeScreen(Screen screen, Dither dither, const ScreenAverages& averages, unsigned threads,
@@ -63,8 +69,7 @@ std::vector<std::uint8_t> encodeScreen(Screen screen, Dither dither, const Scree
     const ScreenPalette palette = encodePicture(screen, dither, machine, RUN_PREFERENCE_STEP * compressible, averages,
                                                 pool, std::span(body).first(picturePart), imposed);
     if (tableAddress) {
-        const PaletteTableBytes table = packPaletteTable(palette);
-        std::copy(table.begin(), table.end(), body.begin() + static_cast<std::ptrdiff_t>(*tableAddress));
+        putPaletteTable(palette, body, *tableAddress);
     }
     return body;
 }
@@ -80,8 +85,7 @@ std::vector<std::uint8_t> encodeWovenScreen(Screen screen, Dither dither, const 
         encodePicture(screen, dither, Machine::Msx2, RUN_PREFERENCE_STEP * compressible, averages, pool,
                       std::span(woven).first(bitmapBytes), imposed);
     if (paletteTableAddress(screen)) {
-        const PaletteTableBytes table = packPaletteTable(palette);
-        std::copy(table.begin(), table.end(), woven.begin() + static_cast<std::ptrdiff_t>(bitmapBytes));
+        putPaletteTable(palette, woven, bitmapBytes);
     }
     return woven;
 }
